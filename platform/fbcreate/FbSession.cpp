@@ -18,24 +18,9 @@
 namespace zq::fb {
 namespace {
 
-
-// Every error code of a status vector: isc_arg_gds items, in order.
-std::vector<long> errorCodes(const ISC_STATUS* status)
-{
-    std::vector<long> codes;
-    for (const ISC_STATUS* p = status; *p != isc_arg_end;) {
-        const ISC_STATUS kind = p[0];
-        if (kind == isc_arg_gds)
-            codes.push_back(static_cast<long>(p[1]));
-        // An interpreted text has a length before its pointer.
-        p += kind == isc_arg_cstring ? 3 : 2;
-    }
-    return codes;
-}
-
 [[noreturn]] void fail(const ISC_STATUS* status, const std::string& context)
 {
-    throw FbError(context + ": " + statusText(status), isc_sqlcode(status), status[1], errorCodes(status));
+    throw FbError(context + ": " + statusText(status), isc_sqlcode(status), status[1], statusCodes(status));
 }
 
 void check(const ISC_STATUS* status, const std::string& context)
@@ -44,7 +29,7 @@ void check(const ISC_STATUS* status, const std::string& context)
         fail(status, context);
 }
 
-std::vector<char> makeDpb(const Target& t, bool forCreate, Attachment attachment = Attachment::Shared)
+std::vector<char> makeDpb(const Target& t, bool forCreate)
 {
     std::vector<char> dpb{static_cast<char>(isc_dpb_version1)};
     addParam(dpb, isc_dpb_user_name, t.user.empty() ? std::string("SYSDBA") : t.user);
@@ -55,13 +40,6 @@ std::vector<char> makeDpb(const Target& t, bool forCreate, Attachment attachment
         addParam(dpb, isc_dpb_page_size, 8192);
         addParam(dpb, isc_dpb_sql_dialect, 3);
         addParam(dpb, isc_dpb_set_db_charset, "NONE");
-    }
-    if (attachment == Attachment::Alone) {
-        // No delay of our own: the engine's shortest wait for the others.
-        addParam(dpb, isc_dpb_shutdown, isc_dpb_shut_single | isc_dpb_shut_attachment);
-        addParam(dpb, isc_dpb_shutdown_delay, 0);
-    } else if (attachment == Attachment::Reopening) {
-        addParam(dpb, isc_dpb_online, isc_dpb_shut_normal);
     }
     return dpb;
 }
@@ -155,11 +133,11 @@ FbSession FbSession::create(const Target& target)
     return s;
 }
 
-FbSession FbSession::attach(const Target& target, Attachment attachment)
+FbSession FbSession::attach(const Target& target)
 {
     FbSession s;
     ISC_STATUS_ARRAY st;
-    const auto dpb = makeDpb(target, false, attachment);
+    const auto dpb = makeDpb(target, false);
     isc_db_handle db = 0;
     isc_attach_database(st, 0, target.database.c_str(), &db, static_cast<short>(dpb.size()), dpb.data());
     check(st, "attach " + target.database);

@@ -44,26 +44,14 @@ struct Target {
     bool isServer() const;
 };
 
-// Who else may attach while a session lives. The engine keeps a database's
-// shutdown state in its header, so it outlasts the process that set it (a
-// killed one too), and checks it at every attach: a shut database takes
-// only SYSDBA and its owner, here one attachment at a time ("database ...
-// shutdown" for every other).
-enum class Attachment {
-    Shared,    // as the database's state allows
-    Alone,     // shuts the database to this attachment: with nobody else
-               // attached at once; others are given a moment (about two
-               // seconds, no new one taken meanwhile) and refused if one
-               // is still open ("database shutdown unsuccessful"); refused to
-               // any login but SYSDBA and the database's owner
-    Reopening, // opens a shut database to every login again
-};
-
 class FbSession {
 public:
     // Creates a new database (page size 8192, dialect 3, character set NONE).
     static FbSession create(const Target& target);
-    static FbSession attach(const Target& target, Attachment attachment = Attachment::Shared);
+    // The database's shutdown state (ShutMode.h) is checked at every
+    // attach: a shut database takes only SYSDBA and its owner, to one
+    // connection at a time where it is shut so ("database ... shutdown").
+    static FbSession attach(const Target& target);
 
     FbSession(FbSession&& other) noexcept;
     FbSession& operator=(FbSession&& other) noexcept;

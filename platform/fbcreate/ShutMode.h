@@ -1,8 +1,9 @@
-// The shutdown state a database's header holds. An attach cannot tell a
-// database shut in full (nobody may attach) from one shut to one connection
-// that somebody holds: both refuse with "database ... shutdown". The
-// header, read as the server's statistics tool reads it, tells them apart;
-// any login may read it, also of a database it may not attach to.
+// A database's shutdown state, read from its header and set, through the
+// services manager as the server's own tools do (gstat -h, gfix -shut and
+// -online). An attach cannot tell a database shut in full (nobody may
+// attach) from one shut to one connection that somebody holds: both refuse
+// with "database ... shutdown". The header tells them apart; any login may
+// read it, also of a database it may not attach to.
 #pragma once
 
 #include "platform/fbcreate/FbSession.h"
@@ -18,8 +19,26 @@ enum class ShutMode {
 };
 
 // The database's state, read through the services manager of its server
-// (the embedded engine's for a local file) as `target.user`.
+// (the embedded engine's for a local file) as `target.user`; Unknown where
+// the header is not read. readShutMode throws the manager's refusal instead.
 ShutMode shutModeOf(const Target& target);
+ShutMode readShutMode(const Target& target);
+
+// Shuts the database to one connection of SYSDBA or its owner, as
+// "gfix -shut single -attach 0" does: at once where nobody is attached;
+// else the server gives the others a moment to end, taking no new
+// attachment meanwhile, and refuses ("database shutdown unsuccessful",
+// isc_shutfail) where one is still there. Throws FbError with the server's
+// answer: also isc_no_priv for a login other than SYSDBA and the owner, and
+// isc_bad_shutdown_mode for a database shut so (or in full) already.
+// Taking no attachment of its own that stays, it leaves the one connection
+// to whoever attaches first.
+void shutToOneConnection(const Target& target);
+
+// Opens a shut database again to `mode` (Open: everyone; Multi: SYSDBA and
+// the owner), as "gfix -online" does. Refused as "database ... shutdown"
+// while a connection holds the one place of a database shut to one.
+void bringOnline(const Target& target, ShutMode mode);
 
 // The state's words for an administrator: "shut to one connection of SYSDBA
 // or its owner (single-user maintenance)" and so on.

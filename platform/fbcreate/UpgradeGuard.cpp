@@ -45,15 +45,22 @@ void refuseLoginThatCannotUpgrade(FbSession& session, const std::string& databas
         "SELECT TRIM(CURRENT_USER) || '|' || TRIM(CURRENT_ROLE) || '|' || TRIM(MON$OWNER) FROM MON$DATABASE"));
     if (login == "SYSDBA" || login == owner || role == "RDB$ADMIN")
         return;
-    std::string text = (owner == "SYSDBA" ? std::string("only SYSDBA, the database's owner,")
-                                          : "only SYSDBA or the database's owner " + owner)
-                       + " may upgrade " + database + "; " + login + " may not: the upgrade remakes the database's "
-                       "routines, triggers and grants and must see every connection to it, which the server allows "
-                       "no other login";
+    throw FbError(loginMayNotUpgrade(database, login, owner, admin));
+}
+
+std::string loginMayNotUpgrade(const std::string& database, const std::string& login, const std::string& owner,
+                               const std::string& admin)
+{
+    const std::string who = owner.empty()  ? std::string("only SYSDBA or the database's owner")
+                            : owner == "SYSDBA" ? std::string("only SYSDBA, the database's owner,")
+                                                : "only SYSDBA or the database's owner " + owner;
+    std::string text = who + " may upgrade " + database + "; " + AsciiUpper(login) + " may not: the upgrade remakes "
+                       "the database's routines, triggers and grants and must see every connection to it, which the "
+                       "server allows no other login";
     if (const std::string administrator = AsciiUpper(admin); !administrator.empty() && administrator != owner)
         text += " (the database administrator " + administrator + " does not own it: a database belongs to the login "
                 "that made or restored it)";
-    throw FbError(text + ". Nothing was changed");
+    return text + ". Nothing was changed";
 }
 
 void refuseOtherConnections(FbSession& session, const std::string& database)

@@ -26,6 +26,11 @@ namespace zq::fb {
 // with gbak, SYSDBA).
 void refuseLoginThatCannotUpgrade(FbSession& session, const std::string& database, const std::string& admin);
 
+// Those words for `login`: `owner` named where known (a shut database tells
+// it nobody who may not attach), `admin` where he is not the owner.
+std::string loginMayNotUpgrade(const std::string& database, const std::string& login, const std::string& owner,
+                               const std::string& admin);
+
 // Throws FbError naming the other connections to the database (login, host
 // and program), if any; the login must see them all
 // (refuseLoginThatCannotUpgrade).

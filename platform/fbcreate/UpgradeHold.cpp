@@ -1,5 +1,5 @@
-// The upgrade's hold: the database shut to others as its session attaches,
-// and given back by one rule.
+// The upgrade's hold: what it found, what the run did, what it leaves and
+// says.
 #include "platform/fbcreate/UpgradeHold.h"
 
 #include "platform/fbcreate/AttachRefusal.h"
@@ -9,7 +9,6 @@
 
 #include <ibase.h>
 
-#include <chrono>
 #include <random>
 #include <thread>
 
@@ -18,26 +17,22 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// How long a database shut to one connection is tried again while attempts
-// of others take its place: each holds it for a moment only, so a refusal
-// that lasts this long comes from a connection that stays.
-constexpr auto Patience = std::chrono::seconds(15);
-
 bool refusedAsShut(const FbError& e) { return e.gdscode() == isc_shutdown; }
 
-// An attach tried again, after short and irregular pauses, while the server
-// refuses it as shut; the last refusal is thrown once Patience has passed
-// or the run was interrupted.
-FbSession attachPassingAttempts(const Target& target, Attachment attachment)
+// `attempt` tried again, after short and irregular pauses, while the server
+// refuses it as shut; the last refusal is thrown once PlaceWait has passed
+// or, where `stopsOnSignal`, the run was interrupted.
+template <typename Attempt>
+auto passingOthersAttempts(Attempt attempt, bool stopsOnSignal)
 {
-    const auto deadline = Clock::now() + Patience;
+    const auto deadline = Clock::now() + PlaceWait;
     std::minstd_rand jitter(static_cast<unsigned>(Clock::now().time_since_epoch().count()));
     int pauseMs = 2;
     for (;;) {
         try {
-            return FbSession::attach(target, attachment);
+            return attempt();
         } catch (const FbError& e) {
-            if (!refusedAsShut(e) || Clock::now() >= deadline || interruption() != 0)
+            if (!refusedAsShut(e) || Clock::now() >= deadline || (stopsOnSignal && interruption() != 0))
                 throw;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs + static_cast<int>(jitter() % pauseMs)));
@@ -45,89 +40,38 @@ FbSession attachPassingAttempts(const Target& target, Attachment attachment)
     }
 }
 
-std::string nothingChanged() { return ". Nothing was changed"; }
+std::string seconds(std::chrono::seconds s) { return std::to_string(s.count()) + " s"; }
 
-FbError interruptedBeforeAnyChange(const Target& target, const FbError& e, const std::string& problem = {})
+// Why the one place could not be had: the server names no connection of a
+// database shut to one, so both kinds of holder are said.
+std::string placeTaken(const std::string& database)
 {
-    return FbError("the upgrade was interrupted by " + interruptionName() + " before it changed anything: "
-                       + target.database + " is as it was. Run \"zqCreateDb --upgrade\" again to bring it up to date"
-                       + problem,
-                   e.sqlcode(), e.gdscode(), e.codes());
+    return "for " + seconds(PlaceWait) + " every attempt found the one connection " + database
+           + " allows while it is shut taken (the server names no connection then): either a connection of SYSDBA "
+             "or its owner holds it (another \"zqCreateDb --upgrade\" running on it, an isql or a program of theirs), "
+             "or others' attempts to connect (programs starting, scripts trying again) kept taking it for a moment";
 }
 
-[[noreturn]] void throwShut(const Target& target, const FbError& e, UpgradeHold::When when)
-{
-    if (shutModeOf(target) == ShutMode::Full)
-        throw FbError(target.database + " is shut in full by its administrator (gfix -shut full): no connection may "
-                          "attach to it, the upgrade's neither. Open it with \"gfix -online " + target.database
-                          + "\" as SYSDBA or its owner, then run the upgrade" + nothingChanged(),
-                      e.sqlcode(), e.gdscode(), e.codes());
-    const std::string holder = "a connection of SYSDBA or its owner holds the one connection " + target.database
-                               + " allows while it is shut (the server names no connection then): another "
-                                 "\"zqCreateDb --upgrade\" running on it, or an isql or program of SYSDBA or the owner";
-    if (when == UpgradeHold::When::Opening)
-        throw FbError(holder + ", taken as the upgrade let go of it (" + e.what() + ")", e.sqlcode(), e.gdscode(),
-                      e.codes());
-    throw FbError(holder + ". Once it has ended, run the upgrade again: it finishes an upgrade that stopped, and "
-                      "opens the database to everyone" + nothingChanged() + " (" + e.what() + ")",
-                  e.sqlcode(), e.gdscode(), e.codes());
-}
-
-// The session alone on the database: its attach shuts the database to
-// every other attachment, or finds it shut so (an upgrade that stopped, or
-// the administrator's gfix).
-FbSession attachAlone(const Target& target)
-{
-    try {
-        return attachPassingAttempts(target, Attachment::Alone);
-    } catch (const FbError& e) {
-        if (e.gdscode() == isc_bad_shutdown_mode || refusedAsShut(e)) {
-            // Shut to one connection already, or in full.
-            try {
-                return attachPassingAttempts(target, Attachment::Shared);
-            } catch (const FbError& shut) {
-                if (refusedAsShut(shut))
-                    throwShut(target, shut, UpgradeHold::When::Starting);
-                rethrowAttachRefusal(shut, target);
-            }
-        }
-        if (e.gdscode() != isc_shutfail && e.gdscode() != isc_no_priv)
-            rethrowAttachRefusal(e, target);
-        // Still open to others: who keeps it open, or why this login may not
-        // shut it, is looked at on a session of its own.
-        FbSession look = FbSession::attach(target);
-        refuseLoginThatCannotUpgrade(look, target.database, databaseAdministrator(look, target.database));
-        refuseOtherConnections(look, target.database);
-        if (e.gdscode() == isc_shutfail)
-            throw FbError("another connection to " + target.database + " kept the upgrade from shutting it to "
-                          "others, and has ended since; nothing was changed: run the upgrade again");
-        throw;
-    }
-}
+FbError withCodes(const std::string& text, const FbError& e) { return FbError(text, e.sqlcode(), e.gdscode(), e.codes()); }
 
 } // namespace
 
+ShutMode UpgradeHold::leftBy(ShutMode found, Done done)
+{
+    switch (done) {
+    case Done::Finished: return ShutMode::Open;
+    case Done::ChangedAndStopped: return ShutMode::Single;
+    case Done::Nothing: break;
+    }
+    return found;
+}
+
 UpgradeHold::UpgradeHold(const Target& target, std::function<void()> reopening)
-    : m_target(target), m_reopening(std::move(reopening)), m_found(shutModeOf(target)),
-      m_session([&] {
-          if (m_found == ShutMode::Full)
-              throwShut(target, FbError("database shutdown", 0, isc_shutdown), UpgradeHold::When::Starting);
-          try {
-              return attachAlone(target);
-          } catch (const FbError& e) {
-              // A signal ends the tries to take a database others' attempts hold.
-              if (interruption() != 0)
-                  throw interruptedBeforeAnyChange(target, e);
-              throw;
-          }
-      }())
+    : m_target(target), m_reopening(std::move(reopening))
 {
     try {
-        if (const auto begun = unfinishedUpgradeBegun(m_session)) {
-            m_resumedFrom = begun->level;
-            m_resumedBegun = begun->begun;
-            m_marked = true;
-        }
+        take();
+        readUnfinishedUpgrade();
     } catch (const std::exception& e) {
         throw stop(e);
     }
@@ -136,72 +80,161 @@ UpgradeHold::UpgradeHold(const Target& target, std::function<void()> reopening)
 UpgradeHold::~UpgradeHold()
 {
     try {
-        giveBack();
+        giveBack(doneSoFar());
     } catch (...) {
     }
 }
 
+void UpgradeHold::take()
+{
+    const std::string& db = m_target.database;
+    for (int round = 1;; ++round) {
+        throwIfInterrupted();
+        try {
+            m_found = readShutMode(m_target);
+        } catch (const FbError& e) {
+            rethrowAttachRefusal(e, m_target);
+        }
+        if (m_found == ShutMode::Unknown)
+            throw FbError("the shutdown state of " + db + " could not be read from its header through the server's "
+                          "services manager; nothing was changed");
+        if (m_found == ShutMode::Full)
+            throw FbError(db + " is shut in full by its administrator (gfix -shut full): no connection may attach to "
+                          "it, the upgrade's neither. Open it with \"gfix -online " + db + "\" as SYSDBA or its owner, "
+                          "then run the upgrade. Nothing was changed");
+        shutForUpgrade();
+        try {
+            m_session = passingOthersAttempts([&] { return FbSession::attach(m_target); }, true);
+        } catch (const FbError& e) {
+            if (!refusedAsShut(e))
+                rethrowAttachRefusal(e, m_target);
+            throw withCodes("the upgrade could not get into " + db + ": " + placeTaken(db) + ". Once such a "
+                            "connection has ended, run the upgrade again (" + e.what() + ")", e);
+        }
+        if (placeIsOurs())
+            return;
+        // Opened meanwhile (another upgrade finished, its administrator's
+        // gfix -online): its state is read again and taken anew.
+        m_session.reset();
+        m_shutByHold = false;
+        if (round == 3)
+            throw FbError("the shutdown state of " + db + " kept changing while the upgrade tried to take it (another "
+                          "upgrade or gfix at work on it); run the upgrade again once they have ended");
+    }
+}
+
+void UpgradeHold::shutForUpgrade()
+{
+    try {
+        shutToOneConnection(m_target);
+        m_shutByHold = true;
+        return;
+    } catch (const FbError& e) {
+        if (e.hasCode(isc_bad_shutdown_mode) || e.hasCode(isc_shutdown))
+            return;  // shut to one connection already: its place is taken below
+        if (e.hasCode(isc_no_priv)) {
+            if (m_found != ShutMode::Open)
+                throw withCodes(loginMayNotUpgrade(m_target.database, m_target.user, {}, {}), e);
+            FbSession look = FbSession::attach(m_target);
+            refuseLoginThatCannotUpgrade(look, m_target.database, databaseAdministrator(look, m_target.database));
+            throw;
+        }
+        if (!e.hasCode(isc_shutfail))
+            rethrowAttachRefusal(e, m_target);
+        // Others kept it open: who, is looked at on a session of its own.
+        FbSession look = FbSession::attach(m_target);
+        refuseOtherConnections(look, m_target.database);
+        throw withCodes("another connection to " + m_target.database + " kept the upgrade from shutting it to "
+                        "others, and has ended since; nothing was changed: run the upgrade again", e);
+    }
+}
+
+bool UpgradeHold::placeIsOurs()
+{
+    return m_session->queryValue("SELECT MON$SHUTDOWN_MODE FROM MON$DATABASE") == "2";
+}
+
+void UpgradeHold::readUnfinishedUpgrade()
+{
+    if (const auto begun = unfinishedUpgradeBegun(*m_session)) {
+        m_resumedFrom = begun->level;
+        m_resumedBegun = begun->begun;
+        m_marked = true;
+    }
+    m_unfinishedKnown = true;
+}
+
 void UpgradeHold::markBegun()
 {
-    m_levelAtBegin = schemaLevel(m_session);
+    m_levelAtBegin = schemaLevel(*m_session);
     if (!m_marked)
-        markUpgradeBegun(m_session);  // a resumed run keeps the row it found
+        markUpgradeBegun(*m_session);  // a resumed run keeps the row it found
     m_marked = true;
 }
 
 void UpgradeHold::markFinished()
 {
-    markUpgradeFinished(m_session);
+    markUpgradeFinished(*m_session);
     m_marked = false;
+    m_finished = true;
 }
 
-bool UpgradeHold::unfinishedNow()
+UpgradeHold::Done UpgradeHold::doneSoFar()
 {
-    if (!m_marked)
-        return false;
-    if (resumed() || m_scriptsBegun)
-        return true;
-    // Begun by this run: where no step was committed, the row goes and the
-    // database is as it was found. Where the row cannot be read or removed
-    // (the connection was cut), it stays.
+    if (m_finished)
+        return Done::Finished;
+    if (m_levelAtBegin < 0)
+        return Done::Nothing;  // it never began
+    if (m_scriptsBegun)
+        return Done::ChangedAndStopped;
+    // A step committed is a change. Where none was and this run wrote the
+    // row, the row goes: the database is as it was found. Where the level
+    // or the row cannot be read or removed (the connection was cut), it
+    // counts as changed: the row stays, and the next run finishes.
     const CleanupAfterInterruption cleanup;
     try {
-        if (schemaLevel(m_session) != m_levelAtBegin)
-            return true;
-        markUpgradeFinished(m_session);
-        m_marked = false;
-        return false;
+        if (!m_session || schemaLevel(*m_session) != m_levelAtBegin)
+            return Done::ChangedAndStopped;
+        if (!resumed()) {
+            markUpgradeFinished(*m_session);
+            m_marked = false;
+        }
+        m_levelAtBegin = -1;
+        return Done::Nothing;
     } catch (const FbError&) {
-        return true;
+        return Done::ChangedAndStopped;
     }
 }
 
-void UpgradeHold::giveBack()
+void UpgradeHold::giveBack(Done done)
 {
     if (m_givenBack)
         return;
     m_givenBack = true;
-    if (unfinishedNow()) {
-        m_session.detach();
+    m_session.reset();
+    const ShutMode leave = leftBy(m_found, done);
+    const bool shutNow = m_shutByHold || m_found == ShutMode::Single;
+    if (!shutNow || leave == ShutMode::Single || leave == ShutMode::Unknown)
         return;
-    }
-    reopenToEveryone(When::Starting);
-}
-
-void UpgradeHold::reopenToEveryone(When when)
-{
-    m_session.detach();
     if (m_reopening)
         m_reopening();
+    const CleanupAfterInterruption cleanup;
     try {
-        attachPassingAttempts(m_target, Attachment::Reopening);
+        passingOthersAttempts([&] { bringOnline(m_target, leave); }, false);
     } catch (const FbError& e) {
-        if (e.gdscode() == isc_bad_shutdown_mode)
+        if (e.hasCode(isc_bad_shutdown_mode))
             return;  // open already
         if (refusedAsShut(e))
-            throwShut(m_target, e, when);
+            throw withCodes(placeTaken(m_target.database), e);
         throw;
     }
+}
+
+std::string UpgradeHold::foundWords() const
+{
+    const std::string state = m_found == ShutMode::Open ? std::string("open to everyone") : shutModeWords(m_found);
+    const bool unfinished = m_unfinishedKnown && resumed() && m_found != ShutMode::Open;
+    return m_target.database + " is " + state + (unfinished ? ", with an upgrade left unfinished," : "") + " as it was";
 }
 
 std::vector<std::string> UpgradeHold::open()
@@ -214,12 +247,10 @@ std::vector<std::string> UpgradeHold::open()
         notes.push_back(m_target.database + " was " + shutModeWords(m_found) + ", with no upgrade left unfinished: "
                         "its administrator shut it (gfix), or an upgrade was stopped after its last change; it is open "
                         "to everyone now");
-    m_givenBack = true;
     try {
-        reopenToEveryone(When::Opening);
+        giveBack(Done::Finished);
     } catch (const FbError& e) {
-        throw FbError("the database could not be opened to everyone again: " + std::string(e.what()), e.sqlcode(),
-                      e.gdscode(), e.codes());
+        throw withCodes("the database could not be opened to everyone again: " + std::string(e.what()), e);
     }
     return notes;
 }
@@ -228,31 +259,38 @@ FbError UpgradeHold::stop(const std::exception& e)
 {
     const FbError* fb = dynamic_cast<const FbError*>(&e);
     const FbError error = fb ? *fb : FbError(e.what());
+    const Done done = doneSoFar();
     std::string problem;
     try {
-        giveBack();
+        giveBack(done);
     } catch (const FbError& reopen) {
-        problem = std::string("\nIt could not be opened to everyone again: ") + reopen.what();
+        problem = " It could not be opened again: " + std::string(reopen.what()) + ". It stays shut to all but one "
+                  "connection of SYSDBA or its owner until \"gfix -online " + m_target.database + "\" opens it, as "
+                  "SYSDBA or its owner, once that connection has ended";
     }
-    const bool shut = m_marked;
     const std::string& db = m_target.database;
-    if (interruption() != 0) {
-        if (!shut)
-            return interruptedBeforeAnyChange(m_target, error, problem);
-        return FbError("the upgrade was interrupted by " + interruptionName() + " before it finished. zqDesk does not "
-                           "open " + db + " until an upgrade has finished; until then it stays shut to every login "
-                           "but SYSDBA and its owner, one connection at a time. Run \"zqCreateDb --upgrade\" again (as "
-                           "SYSDBA or the database's owner): it goes on from where this one stopped; nothing needs "
-                           "mending",
-                       error.sqlcode(), error.gdscode(), error.codes());
+    const std::string again = " Run \"zqCreateDb --upgrade\" again (as SYSDBA or the database's owner): it goes on "
+                              "from where it stopped.";
+    if (done == Done::Nothing) {
+        const std::string state = problem.empty() ? " " + foundWords() + "." : std::string(".") + problem + ".";
+        if (interruption() != 0)
+            return withCodes("the upgrade was interrupted by " + interruptionName() + " before it changed anything:"
+                                 + state + " Run \"zqCreateDb --upgrade\" again to bring it up to date",
+                             error);
+        return withCodes(std::string(error.what()) + (m_found == ShutMode::Open && problem.empty() ? "" : "." + state),
+                         error);
     }
-    if (!shut)
-        return FbError(std::string(error.what()) + problem, error.sqlcode(), error.gdscode(), error.codes());
-    return FbError(std::string(error.what()) + "\nThe upgrade stopped before it finished; zqDesk does not open " + db
-                       + " until it has. Mend what stopped it and run \"zqCreateDb --upgrade\" again (as SYSDBA or "
-                         "the database's owner): it goes on from where it stopped. Until then the database stays "
-                         "shut to every login but SYSDBA and its owner, one connection at a time.",
-                   error.sqlcode(), error.gdscode(), error.codes());
+    if (interruption() != 0)
+        return withCodes("the upgrade was interrupted by " + interruptionName() + " before it finished. zqDesk does "
+                             "not open " + db + " until an upgrade has finished; until then it stays shut to every "
+                             "login but SYSDBA and its owner, one connection at a time." + again + " Nothing needs "
+                             "mending",
+                         error);
+    return withCodes(std::string(error.what()) + "\nThe upgrade stopped before it finished; zqDesk does not open " + db
+                         + " until it has. Mend what stopped it and run \"zqCreateDb --upgrade\" again (as SYSDBA or "
+                           "the database's owner): it goes on from where it stopped. Until then the database stays "
+                           "shut to every login but SYSDBA and its owner, one connection at a time.",
+                     error);
 }
 
 } // namespace zq::fb

@@ -1,53 +1,75 @@
-// The upgrade's hold on the database: the one place that shuts it to others
-// and gives it back.
+// The upgrade's hold on the database: the one place that takes it from
+// others and gives it back, as a small state machine.
 //
-// Taking it shuts the database to every other attachment as the upgrade's
-// session attaches (UpgradeGuard.h says whom it refuses to start beside),
-// or finds it shut so by an upgrade that stopped. It gives the database back
-// by one rule, on every path: the database ends open to every login exactly
-// when no upgrade is left unfinished on it (the row SCHEMA_STEP keeps from an
-// upgrade's first change until it has finished); otherwise it stays shut to
-// all but one connection of SYSDBA or its owner, and zqDesk refuses it,
-// until the next run finishes the upgrade. The engine keeps that state in
-// the database's header, so a killed run leaves it so too.
+// What it found: the database's shutdown state, read from its header
+// before anything of the run can be interrupted (open; shut by its
+// administrator to SYSDBA and the owner, or to one connection of them,
+// which is also where an upgrade that stopped leaves it; shut in full,
+// refused at once), and, once it holds the database, whether an upgrade
+// was left unfinished on it (the row SCHEMA_STEP keeps from an upgrade's
+// first change until it has finished).
+// What this run did: nothing, changed it and stopped, or finished.
+// What it leaves, by one table (leftBy): finished, open to everyone;
+// changed and stopped, shut to one connection of SYSDBA or its owner with
+// its row, which zqDesk refuses until the next run finishes the upgrade;
+// nothing, exactly as it was found. The engine keeps the state in the
+// database's header, so a killed run leaves it as it was at that moment.
+//
+// It takes the database by shutting it to one connection through the
+// services manager, as gfix does, and then attaching the upgrade's session
+// into that one place; it gives it back through the services manager too.
+// The upgrade's own attachment never shuts the database: others'
+// attachments coming in while an attachment shuts the database for itself
+// can leave the server holding the place for good. The session checks
+// that the database is shut to it alone before anything runs (another
+// upgrade that opened it meanwhile is not taken for its administrator).
 //
 // While the database is shut to one connection, every attempt to attach
 // takes that one place for a moment, also an attempt the server then
 // refuses (a colleague's program starting, a script trying again): an
-// attach of the hold that the server refuses so is tried again for a while,
-// so such attempts neither stop the upgrade at its start nor keep the
-// database shut after it.
+// attach or opening refused so is tried again for PlaceWait, so such
+// attempts neither stop the upgrade at its start nor keep the database
+// shut after it; a refusal that lasts that long comes from a connection
+// that stays, and is said.
 #pragma once
 
 #include "platform/fbcreate/FbSession.h"
 #include "platform/fbcreate/ShutMode.h"
 
+#include <chrono>
 #include <exception>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace zq::fb {
 
+// How long the hold tries to get the database's one place, and to open it
+// again, while others' attempts or a connection hold it.
+inline constexpr std::chrono::seconds PlaceWait{15};
+
 class UpgradeHold {
 public:
-    // Where the database stays shut to the hold's attach, it is said as at
-    // the upgrade's start (nothing changed) or as it opens the database.
-    enum class When { Starting, Opening };
+    // What this run did to the database.
+    enum class Done { Nothing, ChangedAndStopped, Finished };
+
+    // The state an upgrade that found the database `found` leaves it in
+    // (Unknown: untouched).
+    static ShutMode leftBy(ShutMode found, Done done);
 
     // Takes the database for the upgrade. Throws FbError, nothing changed
-    // and the database as it was, where it is shut in full, another
+    // and the database as it was found, where it is shut in full, another
     // connection keeps it from being shut (named), the login may not upgrade
-    // it, or a connection of SYSDBA or its owner holds it. `reopening` runs
-    // between the upgrade's session's end and the database's opening (a
-    // test's moment).
+    // it, or a connection holds its one place. `reopening` runs between the
+    // upgrade's session's end and the database's opening (a test's moment).
     explicit UpgradeHold(const Target& target, std::function<void()> reopening = {});
-    // Gives the database back by the rule where open() or stop() did not.
+    // Gives the database back by the table where open() or stop() did not.
     ~UpgradeHold();
     UpgradeHold(const UpgradeHold&) = delete;
     UpgradeHold& operator=(const UpgradeHold&) = delete;
 
-    FbSession& session() { return m_session; }
+    FbSession& session() { return *m_session; }
 
     // Whether the database holds an upgrade left unfinished, as it was
     // found: the step that upgrade began at and when it began.
@@ -66,31 +88,37 @@ public:
 
     // The upgrade finished: the database opened to everyone. Returns what to
     // tell of the state it was found in (shut by its administrator); throws
-    // FbError where it cannot be opened, saying what holds it and what to do.
+    // FbError where it cannot be opened, saying why.
     std::vector<std::string> open();
 
-    // The upgrade stopped on `e`: the database given back by the rule (an
-    // upgrade this run began, whose first step failed and was rolled back,
-    // changed nothing and leaves it open), and the error as the user reads
-    // it: what stopped it, what the database is left in and what to do; an
-    // interrupted run said as interrupted.
+    // The upgrade stopped on `e`: the database given back by the table, and
+    // the error as the user reads it: what stopped it, what the database is
+    // left in and what to do; an interrupted run said as interrupted.
     FbError stop(const std::exception& e);
 
 private:
-    // The rule: open where no upgrade is left unfinished, else left shut.
-    void giveBack();
-    void reopenToEveryone(When when);
-    bool unfinishedNow();
+    void take();
+    void shutForUpgrade();
+    bool placeIsOurs();
+    void readUnfinishedUpgrade();
+    Done doneSoFar();
+    void giveBack(Done done);
+    // "open to every login", or what it is shut to, and an unfinished
+    // upgrade where one was found: the state as found.
+    std::string foundWords() const;
 
     Target m_target;
     std::function<void()> m_reopening;
     ShutMode m_found = ShutMode::Unknown;
-    FbSession m_session;
+    bool m_shutByHold = false;  // the hold shut it (found open or to SYSDBA and the owner)
+    std::optional<FbSession> m_session;  // in the one place
+    bool m_unfinishedKnown = false;
     int m_resumedFrom = 0;
     std::string m_resumedBegun;
     int m_levelAtBegin = -1;
-    bool m_marked = false;
+    bool m_marked = false;       // the row is there, found or written
     bool m_scriptsBegun = false;
+    bool m_finished = false;
     bool m_givenBack = false;
 };
 

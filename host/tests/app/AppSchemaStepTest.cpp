@@ -11,6 +11,7 @@
 #include "platform/fbcreate/FbDatabaseCreator.h"
 #include "platform/fbcreate/SchemaLevel.h"
 #include "platform/fbcreate/SchemaSteps.h"
+#include "platform/fbcreate/ShutMode.h"
 
 #include "tests/process/ChildRun.h"
 #include "tests/support/LaterSteps.h"
@@ -318,7 +319,7 @@ TEST(AppSchemaStep, TheProgramLetsGoOfAShutDatabaseBeforeItSaysSo)
 {
     zq::apptest::EnsureDeskApplication("AppSchemaStepTest");
     zq::test::ScratchDatabase db;
-    zq::fb::FbSession::attach(db.target(), zq::fb::Attachment::Alone).detach();  // as gfix -shut single leaves it
+    zq::fb::shutToOneConnection(db.target());  // as gfix -shut single leaves it
     Workspace ws(db);
     QString shown;
     std::string upgrade = "not run while the message was shown";
