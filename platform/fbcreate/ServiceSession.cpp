@@ -6,6 +6,9 @@
 
 #include <ibase.h>
 
+#include <chrono>
+#include <thread>
+
 namespace zq::fb {
 namespace {
 
@@ -81,12 +84,12 @@ std::string ServiceSession::run(const std::vector<char>& action)
     isc_service_start(st, &handle, nullptr, static_cast<unsigned short>(action.size()), action.data());
     if (failed(st))
         fail(st, m_path);
-    // Its output, line by line, until an empty one: the action has ended.
+    // Its output, line by line, until an empty one.
     std::string text;
-    const char items[] = {isc_info_svc_line};
     std::vector<char> answer(8192);
+    const char line[] = {isc_info_svc_line};
     for (int lines = 0; lines < 100000; ++lines) {
-        isc_service_query(st, &handle, nullptr, 0, nullptr, sizeof items, items,
+        isc_service_query(st, &handle, nullptr, 0, nullptr, sizeof line, line,
                           static_cast<unsigned short>(answer.size()), answer.data());
         if (failed(st))
             fail(st, m_path);
@@ -97,6 +100,20 @@ std::string ServiceSession::run(const std::vector<char>& action)
         if (length == 0 || length + 3 > answer.size())
             break;
         text.append(answer.data() + 3, length).push_back('\n');
+    }
+    // An action without output may still be at work (the engine's attach
+    // of a shutdown waits for others): until it has ended, its failure is
+    // not known.
+    const char running[] = {isc_info_svc_running};
+    for (int polls = 0; polls < 6000; ++polls) {
+        isc_service_query(st, &handle, nullptr, 0, nullptr, sizeof running, running,
+                          static_cast<unsigned short>(answer.size()), answer.data());
+        if (failed(st))
+            fail(st, m_path);
+        if (answer[0] != isc_info_svc_running
+            || isc_portable_integer(reinterpret_cast<const ISC_UCHAR*>(answer.data() + 1), 4) == 0)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return text;
 }

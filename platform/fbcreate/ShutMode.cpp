@@ -73,6 +73,10 @@ void bringOnline(const Target& target, ShutMode mode)
     addServiceByte(action, isc_spb_prp_online_mode,
                    mode == ShutMode::Multi ? isc_spb_prp_sm_multi : isc_spb_prp_sm_normal);
     service.run(action);
+    // The manager does not always pass on a refusal that came after it
+    // answered: the header says whether it was opened.
+    if (readShutMode(target) != mode)
+        throw FbError("database " + service.path() + " shutdown (it was not opened)", 0, isc_shutdown, {isc_shutdown});
 }
 
 const char* shutModeWords(ShutMode mode)

@@ -89,12 +89,14 @@ void UpgradeHold::take()
 {
     const std::string& db = m_target.database;
     for (int round = 1;; ++round) {
-        throwIfInterrupted();
+        // Read first, whatever comes: a stop at any later moment gives back
+        // the state found.
         try {
             m_found = readShutMode(m_target);
         } catch (const FbError& e) {
             rethrowAttachRefusal(e, m_target);
         }
+        throwIfInterrupted();
         if (m_found == ShutMode::Unknown)
             throw FbError("the shutdown state of " + db + " could not be read from its header through the server's "
                           "services manager; nothing was changed");
@@ -127,11 +129,7 @@ void UpgradeHold::shutForUpgrade()
 {
     try {
         shutToOneConnection(m_target);
-        m_shutByHold = true;
-        return;
     } catch (const FbError& e) {
-        if (e.hasCode(isc_bad_shutdown_mode) || e.hasCode(isc_shutdown))
-            return;  // shut to one connection already: its place is taken below
         if (e.hasCode(isc_no_priv)) {
             if (m_found != ShutMode::Open)
                 throw withCodes(loginMayNotUpgrade(m_target.database, m_target.user, {}, {}), e);
@@ -139,14 +137,22 @@ void UpgradeHold::shutForUpgrade()
             refuseLoginThatCannotUpgrade(look, m_target.database, databaseAdministrator(look, m_target.database));
             throw;
         }
-        if (!e.hasCode(isc_shutfail))
+        if (e.hasCode(isc_shutfail)) {
+            // Others kept it open: who, is looked at on a session of its own.
+            FbSession look = FbSession::attach(m_target);
+            refuseOtherConnections(look, m_target.database);
+            throw withCodes("another connection to " + m_target.database + " kept the upgrade from shutting it to "
+                            "others, and has ended since; nothing was changed: run the upgrade again", e);
+        }
+        // Refused as shut to one connection already: found so, or shut by
+        // this very call, whose manager passes on a refusal its own
+        // attachment met once the shutdown was done.
+        if (!e.hasCode(isc_bad_shutdown_mode) && !e.hasCode(isc_shutdown))
             rethrowAttachRefusal(e, m_target);
-        // Others kept it open: who, is looked at on a session of its own.
-        FbSession look = FbSession::attach(m_target);
-        refuseOtherConnections(look, m_target.database);
-        throw withCodes("another connection to " + m_target.database + " kept the upgrade from shutting it to "
-                        "others, and has ended since; nothing was changed: run the upgrade again", e);
     }
+    // The header says whether it is shut now; the session's check below
+    // whether it is shut to the upgrade alone.
+    m_shutByHold = m_found != ShutMode::Single && shutModeOf(m_target) == ShutMode::Single;
 }
 
 bool UpgradeHold::placeIsOurs()
@@ -245,8 +251,8 @@ std::vector<std::string> UpgradeHold::open()
                         "open to everyone now");
     else if (m_found == ShutMode::Single && !resumed())
         notes.push_back(m_target.database + " was " + shutModeWords(m_found) + ", with no upgrade left unfinished: "
-                        "its administrator shut it (gfix), or an upgrade was stopped after its last change; it is open "
-                        "to everyone now");
+                        "its administrator shut it (gfix), an upgrade was stopped after its last change, or another "
+                        "upgrade was about to open it; it is open to everyone now");
     try {
         giveBack(Done::Finished);
     } catch (const FbError& e) {
@@ -272,13 +278,16 @@ FbError UpgradeHold::stop(const std::exception& e)
     const std::string again = " Run \"zqCreateDb --upgrade\" again (as SYSDBA or the database's owner): it goes on "
                               "from where it stopped.";
     if (done == Done::Nothing) {
-        const std::string state = problem.empty() ? " " + foundWords() + "." : std::string(".") + problem + ".";
+        const bool known = m_found == ShutMode::Open || m_found == ShutMode::Multi || m_found == ShutMode::Single;
+        const std::string state = !problem.empty() ? std::string(".") + problem + "."
+                                  : known          ? " " + foundWords() + "."
+                                                   : std::string();
         if (interruption() != 0)
             return withCodes("the upgrade was interrupted by " + interruptionName() + " before it changed anything:"
-                                 + state + " Run \"zqCreateDb --upgrade\" again to bring it up to date",
+                                 + (state.empty() ? std::string(" nothing was changed.") : state) + " Run \"zqCreateDb --upgrade\" again to bring it up to date",
                              error);
-        return withCodes(std::string(error.what()) + (m_found == ShutMode::Open && problem.empty() ? "" : "." + state),
-                         error);
+        const bool sayState = !state.empty() && (m_found != ShutMode::Open || !problem.empty());
+        return withCodes(std::string(error.what()) + (sayState ? "." + state : std::string()), error);
     }
     if (interruption() != 0)
         return withCodes("the upgrade was interrupted by " + interruptionName() + " before it finished. zqDesk does "

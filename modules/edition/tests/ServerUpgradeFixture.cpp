@@ -21,7 +21,11 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <fstream>
+#include <thread>
+
+#include <ibase.h>
 
 namespace zq::upgradetest {
 
@@ -49,6 +53,30 @@ std::vector<std::string> Schema(FbSession& s)
         for (std::string& row : s.queryColumn(q))
             all.push_back(std::move(row));
     return all;
+}
+
+zq::fb::FbSession AttachWhenFree(const zq::fb::Target& who)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (;;) {
+        try {
+            return zq::fb::FbSession::attach(who);
+        } catch (const zq::fb::FbError& e) {
+            if (e.gdscode() != isc_shutdown || std::chrono::steady_clock::now() > deadline)
+                throw;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));  // the poll's pace
+    }
+}
+
+std::filesystem::path BrokenSchema(const std::filesystem::path& dir, const std::string& script)
+{
+    const std::filesystem::path copy = dir / "schema";
+    std::filesystem::create_directories(dir);
+    std::filesystem::copy(zq::test::schemaDir(), copy, std::filesystem::copy_options::recursive);
+    const std::string text = zq::test::readFile(copy / script);
+    std::ofstream(copy / script, std::ios::trunc) << text << "\nINSERT INTO NO_SUCH_TABLE (ID) VALUES (1);\n";
+    return copy;
 }
 
 std::string KimWorks(CDynDatabase& f)

@@ -32,6 +32,16 @@ std::string Random(const char* prefix);
 // again: routines, triggers, grants and the steps recorded.
 std::vector<std::string> Schema(zq::fb::FbSession& s);
 
+// An attach by `who` tried again for up to 30 s while the server refuses it
+// as shut: the one connection a shut database allows may be the server's
+// own for a moment (a header read through the services manager ends its
+// attachment after the call has returned).
+zq::fb::FbSession AttachWhenFree(const zq::fb::Target& who);
+
+// A copy of the schema folder with `script` (a path inside it) ending in a
+// statement that fails.
+std::filesystem::path BrokenSchema(const std::filesystem::path& dir, const std::string& script);
+
 // Kim, in his program: a new note, a save of it that names the version it
 // read, and its deletion, each in a transaction of its own; what failed.
 std::string KimWorks(CDynDatabase& f);

@@ -192,18 +192,6 @@ TEST_F(ServerUpgrade, OfASecondAdministratorIsRefusedBeforeAnythingChanges)
     EXPECT_EQ(KimWorks(*kim), "");
 }
 
-// A copy of the schema folder with `script` (a path inside it) ending in a
-// statement that fails.
-std::filesystem::path BrokenSchema(const std::filesystem::path& dir, const std::string& script)
-{
-    const std::filesystem::path copy = dir / "schema";
-    std::filesystem::create_directories(dir);
-    std::filesystem::copy(zq::test::schemaDir(), copy, std::filesystem::copy_options::recursive);
-    const std::string text = zq::test::readFile(copy / script);
-    std::ofstream(copy / script, std::ios::trunc) << text << "\nINSERT INTO NO_SUCH_TABLE (ID) VALUES (1);\n";
-    return copy;
-}
-
 TEST_F(ServerUpgrade, OneThatStopsLeavesTheDatabaseAsFoundOrTheNextRunFinishesIt)
 {
     zq::test::TempDir work(std::filesystem::temp_directory_path(), "zqschema");
