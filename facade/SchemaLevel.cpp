@@ -10,12 +10,21 @@
 
 namespace zq::facade {
 
-std::optional<int> ReadSchemaLevel(CExtDatabase& db)
+namespace {
+
+// A database made before the steps were numbered has no table of steps.
+bool HasSchemaSteps(CExtDatabase& db)
 {
     // The system tables are readable by every login.
-    const std::int64_t tables =
-        db.SQL(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'SCHEMA_STEP'"), true);
-    if (tables == 0)
+    return db.SQL(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'SCHEMA_STEP'"), true)
+         > 0;
+}
+
+} // namespace
+
+std::optional<int> ReadSchemaLevel(CExtDatabase& db)
+{
+    if (!HasSchemaSteps(db))
         return 0;
     try {
         return static_cast<int>(db.SQL(QStringLiteral("SELECT COALESCE(MAX(STEP), 0) FROM SCHEMA_STEP"), true));
@@ -28,6 +37,8 @@ std::optional<int> ReadSchemaLevel(CExtDatabase& db)
 
 bool UpgradeUnfinished(CExtDatabase& db)
 {
+    if (!HasSchemaSteps(db))
+        return false;
     try {
         return db.SQL(QStringLiteral("SELECT COUNT(*) FROM SCHEMA_STEP WHERE STEP = %1").arg(zq::fb::UnfinishedUpgradeStep),
                       true)
@@ -67,11 +78,14 @@ void CheckSchemaLevel(CExtDatabase& db)
     const std::optional<int> level = ReadSchemaLevel(db);
     if (!level)
         return;
+    // An upgrade that stopped part way left the step it had reached: the
+    // one who may get in (SYSDBA or the owner) is told to run it again, as
+    // everyone else is, not that the database is behind.
+    if (UpgradeUnfinished(db))
+        throw CZQException(UnfinishedUpgradeRefusal());
     const QString refusal = SchemaLevelRefusal(*level, zq::fb::ProgramSchemaLevel);
     if (!refusal.isEmpty())
         throw CZQException(refusal);
-    if (UpgradeUnfinished(db))
-        throw CZQException(UnfinishedUpgradeRefusal());
 }
 
 } // namespace zq::facade

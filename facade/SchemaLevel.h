@@ -20,7 +20,8 @@ std::optional<int> ReadSchemaLevel(CExtDatabase& db);
 
 // Whether an upgrade of the database began and has not finished (it is
 // running, or stopped half-way): the row zqCreateDb --upgrade keeps in
-// SCHEMA_STEP until it is done. False where the login may not read it.
+// SCHEMA_STEP until it is done. False where the login may not read it or
+// the database has no table of steps.
 bool UpgradeUnfinished(CExtDatabase& db);
 
 // The refusal of a database whose upgrade has not finished.
@@ -31,8 +32,9 @@ QString UnfinishedUpgradeRefusal();
 QString SchemaLevelRefusal(int database, int program);
 
 // Reads and compares at connect: throws CZQException with the refusal (a
-// database whose upgrade has not finished is refused too); a step that
-// cannot be read is logged and not checked. Firebird only.
+// database whose upgrade has not finished is refused as such, whatever step
+// it stopped at); a step that cannot be read is logged and not checked.
+// Firebird only.
 void CheckSchemaLevel(CExtDatabase& db);
 
 } // namespace zq::facade

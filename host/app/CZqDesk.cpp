@@ -745,6 +745,11 @@ void CZqDesk::StartDBIfNotRunning()
             }
         } catch (const CDBException& e) {
             zq::RootLog().Log(LogLevel::Info, u"%i, %s, %s", int(e.m_nRetCode), e.GetMessage(), e.m_strStateNativeOrigin);
+            // A shut database (an upgrade's, or its administrator's) is
+            // refused by a running engine with the same failed attach: the
+            // connect says it is shut, nothing is started.
+            if (!zq::db::DatabaseShutText(e.m_strSqlState, e.m_strError).isEmpty())
+                return;
             // Firebird reports an engine that does not answer as a failed
             // attach (08001) or a network error (08006).
             const bool down = m_profile.dbType == 3

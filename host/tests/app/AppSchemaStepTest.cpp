@@ -1,12 +1,17 @@
 // The whole program on a database at another schema step than its own
 // scripts': one behind tells the user to have it brought up to date, one
 // ahead (made by a newer program) is refused, and so is one whose upgrade
-// has not finished, also one whose upgrade was killed and left it shut, and
+// has not finished, also one whose upgrade was killed and left it shut (its
+// owner told to run the upgrade again, not the step it stopped at), and
 // one shut to one connection that its owner's program got into; none is
-// worked on, and the program lets go of it before it says so.
+// worked on, and the program lets go of it before it says so. A profile's
+// DB autostart takes a shut database for no stopped engine.
 #include "AppTestSupport.h"
 
+#include "core/CIniFile.h"
 #include "core/db/DatabaseShut.h"
+#include "facade/SchemaLevel.h"
+#include "host/HostContext.h"
 #include "platform/fbcreate/DatabaseUpgrade.h"
 #include "platform/fbcreate/FbDatabaseCreator.h"
 #include "platform/fbcreate/SchemaLevel.h"
@@ -19,13 +24,19 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QProcessEnvironment>
+#include <QTemporaryDir>
 #include <QTimer>
 
+#include <arpa/inet.h>
 #include <csignal>
 #include <cstdio>
+#include <netinet/in.h>
 #include <string>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
@@ -173,11 +184,37 @@ zq::test::RunResult ConnectAndQuit(const Workspace& ws)
                            QStringLiteral("-dbconnect"), script});
 }
 
+// The colleague's program and the owner's, started on a database an upgrade
+// left shut: each refuses it as it connects, in its own words (never the
+// schema step the upgrade left it at), and works on nothing.
+void EachProgramRefuses(const zq::test::ScratchDatabase& db, const ColleagueLogin& kim, const QString& colleagueTold,
+                        const QString& ownerTold)
+{
+    Workspace colleague(db);
+    colleague.UseLogin(QString::fromStdString(kim.Target().user), QString::fromStdString(kim.Target().password));
+    Workspace owner(db);
+    const struct {
+        const char* who;
+        const Workspace& ws;
+        const QString& told;
+    } programs[] = {{"the colleague", colleague, colleagueTold}, {"the owner", owner, ownerTold}};
+    for (const auto& program : programs) {
+        SCOPED_TRACE(program.who);
+        const auto refused = ConnectAndQuit(program.ws);
+        ASSERT_TRUE(refused.finished) << refused.output.toStdString();
+        EXPECT_EQ(refused.exitCode, 3) << refused.log.toStdString();  // the connect failed
+        EXPECT_TRUE(refused.log.contains(program.told)) << refused.log.toStdString();
+        EXPECT_FALSE(refused.log.contains(QStringLiteral("at schema step"))) << refused.log.toStdString();
+        EXPECT_FALSE(refused.log.contains(QStringLiteral("Connected to database"))) << refused.log.toStdString();
+    }
+}
+
 // An upgrade killed after its first step (the process, a real SIGKILL)
 // leaves the database shut to everyone but SYSDBA and its owner: the
 // colleague's program is refused in its own words, his own client with the
-// server's; the next run goes on from there, finishes and opens the
-// database to everyone.
+// server's; the owner's program, which gets in, says that the upgrade has
+// not finished, not that the database is behind; the next run goes on from
+// there, finishes and opens the database to everyone.
 void KilledUpgradeIsFinishedByTheNextRun(zq::test::ScratchDatabase::Kind kind)
 {
     zq::test::ScratchDatabase db(kind);
@@ -195,13 +232,7 @@ void KilledUpgradeIsFinishedByTheNextRun(zq::test::ScratchDatabase::Kind kind)
         EXPECT_EQ(s.queryValue("SELECT MON$SHUTDOWN_MODE FROM MON$DATABASE"), "2");
     }
 
-    Workspace colleague(db);
-    colleague.UseLogin(QString::fromStdString(kim.Target().user), QString::fromStdString(kim.Target().password));
-    const auto refused = ConnectAndQuit(colleague);
-    ASSERT_TRUE(refused.finished) << refused.output.toStdString();
-    EXPECT_EQ(refused.exitCode, 3) << refused.log.toStdString();  // the connect failed
-    EXPECT_TRUE(refused.log.contains(zq::db::DatabaseShutRefusal())) << refused.log.toStdString();
-    EXPECT_FALSE(refused.log.contains(QStringLiteral("Connected to database"))) << refused.log.toStdString();
+    EachProgramRefuses(db, kim, zq::db::DatabaseShutRefusal(), zq::facade::UnfinishedUpgradeRefusal());
     try {
         zq::fb::FbSession::attach(kim.Target());
         ADD_FAILURE() << "his client attached";
@@ -267,23 +298,7 @@ void KilledAfterItsLastChange(zq::test::ScratchDatabase::Kind kind)
         EXPECT_EQ(s.queryValue("SELECT MON$SHUTDOWN_MODE FROM MON$DATABASE"), "2");
     }
 
-    Workspace colleague(db);
-    colleague.UseLogin(QString::fromStdString(kim.Target().user), QString::fromStdString(kim.Target().password));
-    Workspace administrator(db);
-    const struct {
-        const char* who;
-        const Workspace& ws;
-        QString told;
-    } programs[] = {{"the colleague", colleague, zq::db::DatabaseShutRefusal()},
-                    {"the owner", administrator, zq::db::DatabaseShutToOneRefusal()}};
-    for (const auto& program : programs) {
-        SCOPED_TRACE(program.who);
-        const auto refused = ConnectAndQuit(program.ws);
-        ASSERT_TRUE(refused.finished) << refused.output.toStdString();
-        EXPECT_EQ(refused.exitCode, 3) << refused.log.toStdString();  // the connect failed
-        EXPECT_TRUE(refused.log.contains(program.told)) << refused.log.toStdString();
-        EXPECT_FALSE(refused.log.contains(QStringLiteral("Connected to database"))) << refused.log.toStdString();
-    }
+    EachProgramRefuses(db, kim, zq::db::DatabaseShutRefusal(), zq::db::DatabaseShutToOneRefusal());
 
     const zq::fb::UpgradeReport report = zq::fb::upgradeDatabase(db.target(), zq::test::schemaDir());
     EXPECT_EQ(report.fromStep, zq::fb::ProgramSchemaLevel);
@@ -295,6 +310,7 @@ void KilledAfterItsLastChange(zq::test::ScratchDatabase::Kind kind)
         EXPECT_EQ(s.queryValue("SELECT MON$SHUTDOWN_MODE FROM MON$DATABASE"), "0");
     }
     EXPECT_NO_THROW(zq::fb::FbSession::attach(kim.Target()));
+    Workspace administrator(db);
     const auto connected = ConnectAndQuit(administrator);
     ASSERT_TRUE(connected.finished) << connected.output.toStdString();
     EXPECT_EQ(connected.exitCode, 0) << connected.log.toStdString();
@@ -351,6 +367,155 @@ TEST(AppSchemaStep, TheProgramLetsGoOfAShutDatabaseBeforeItSaysSo)
     EXPECT_EQ(upgrade, "");
     auto s = db.attach();
     EXPECT_EQ(s.queryValue("SELECT MON$SHUTDOWN_MODE FROM MON$DATABASE"), "0");
+}
+
+// An upgrade of `db` (taken back to step 18) whose connection ends as its
+// first step begins, as when the link breaks: it stops part way, leaving
+// its row and the database shut to all but one connection of SYSDBA or its
+// owner.
+void StopAnUpgradePartWay(const zq::test::ScratchDatabase& db)
+{
+    {
+        auto s = db.attach();
+        zq::test::TakeBackOccurrenceTaskKey(s);
+    }
+    zq::fb::UpgradeHooks cut;
+    cut.stepBegins = [](zq::fb::FbSession& session, int) { session.detach(); };
+    EXPECT_THROW(zq::fb::upgradeDatabase(db.target(), zq::test::schemaDir(), cut), zq::fb::FbError);
+    auto s = db.attach();
+    EXPECT_EQ(zq::fb::schemaLevel(s), zq::fb::ProgramSchemaLevel - 1);
+    EXPECT_EQ(s.queryValue("SELECT COUNT(*) FROM SCHEMA_STEP WHERE STEP = 0"), "1");
+    EXPECT_EQ(s.queryValue("SELECT MON$SHUTDOWN_MODE FROM MON$DATABASE"), "2");
+}
+
+// A port of this machine that nothing listens on.
+int UnusedPort()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t length = sizeof a;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &length);
+    ::close(fd);
+    return ntohs(a.sin_port);
+}
+
+// What the program in process said on a start that did not connect.
+struct RefusedStart {
+    QStringList messages;  // in the order shown
+    QString log;
+};
+
+// The program in process started by the user on the workspace's profile,
+// with `ini` as the installation's zqDesk.ini: its login is given up after
+// the first connect.
+RefusedStart StartRefused(const Workspace& ws, const QString& ini)
+{
+    zq::MessageAnswerer answers(IDOK);
+    int logins = 0;
+    auto desk = zq::apptest::StartDesk(ws, ws.Script(QStringLiteral("autoexec.cmd"), {}), logins);
+    if (!desk) {
+        ADD_FAILURE() << "the program did not start";
+        return {};
+    }
+    const QString installation = zq::host::Context().iniPath;
+    zq::host::Context().iniPath = ini;
+    zq::test::HandlePending();  // the connect the start queued
+    zq::host::Context().iniPath = installation;
+    EXPECT_EQ(logins, 2) << "connected once, then asked again";
+    EXPECT_FALSE(desk->IsConnected());
+    RefusedStart refused;
+    for (const auto& message : answers.Messages())
+        refused.messages << message.text;
+    desk.reset();
+    zq::test::HandlePending();
+    refused.log = ws.ReadLog();
+    return refused;
+}
+
+// A profile with DB autostart on a database whose upgrade stopped part way:
+// the server's refusal of a shut database is no engine that is down. The
+// colleague is told first that it is shut, the owner, who gets in, that the
+// upgrade has not finished; DBSTART (a script of the test's that records
+// its runs) is not run, and where the installation names none nothing says
+// that the engine could not be started. A server that does not answer still
+// gets DBSTART.
+void AutostartOnAShutDatabase(zq::test::ScratchDatabase::Kind kind)
+{
+    zq::apptest::EnsureDeskApplication("AppSchemaStepTest");
+    zq::test::ScratchDatabase db(kind);
+    const ColleagueLogin kim(db);
+    StopAnUpgradePartWay(db);
+
+    const QTemporaryDir installation;
+    const QString ran = installation.filePath(QStringLiteral("dbstart-ran"));
+    const QString dbstart = installation.filePath(QStringLiteral("dbstart.sh"));
+    {
+        QFile script(dbstart);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\necho ran >> '" + ran.toUtf8() + "'\n");
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    const QString withStart = installation.filePath(QStringLiteral("with-dbstart.ini"));
+    ASSERT_TRUE(CIniFile(withStart).WriteString(QStringLiteral("DBSTART"), dbstart));
+    const QString withoutStart = installation.filePath(QStringLiteral("without-dbstart.ini"));
+    ASSERT_TRUE(CIniFile(withoutStart).WriteString(QStringLiteral("HELPFILE"), QStringLiteral("user-guide.md")));
+
+    enum class Who { Colleague, Owner, NoServer };
+    const struct {
+        const char* what;
+        Who who;
+        const QString& ini;
+        QString told;  // the first message begins with it; empty: DBSTART runs
+    } cases[] = {
+        {"the colleague", Who::Colleague, withStart, zq::db::DatabaseShutRefusal() + u'\n'},
+        {"the colleague, no DBSTART", Who::Colleague, withoutStart, zq::db::DatabaseShutRefusal() + u'\n'},
+        {"the owner", Who::Owner, withStart, zq::facade::UnfinishedUpgradeRefusal()},
+        {"a server that does not answer", Who::NoServer, withStart, QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(ran);
+        Workspace ws(db);
+        if (c.who == Who::Colleague)
+            ws.UseLogin(QString::fromStdString(kim.Target().user), QString::fromStdString(kim.Target().password));
+        s_Profile profile = ws.Profile();
+        profile.autostart = 1;
+        if (c.who == Who::NoServer)
+            profile.file = QStringLiteral("127.0.0.1/%1:%2").arg(UnusedPort()).arg(QString::fromStdString(db.file().string()));
+        ASSERT_TRUE(SaveProfile(ws.ProfileFile(), profile.name, ws.Password(), profile));
+
+        const RefusedStart refused = StartRefused(ws, c.ini);
+        const std::string diagnosis = (refused.log + u'\n' + refused.messages.join(u'\n')).toStdString();
+        EXPECT_FALSE(refused.log.contains(QStringLiteral("Connected to database"))) << diagnosis;
+        if (c.told.isEmpty()) {
+            EXPECT_TRUE(refused.log.contains(QStringLiteral("Database engine is not running, try to start it"))) << diagnosis;
+            EXPECT_TRUE(zq::test::WaitFor([&] { return QFileInfo::exists(ran); })) << diagnosis;
+            continue;
+        }
+        ASSERT_FALSE(refused.messages.isEmpty()) << diagnosis;
+        EXPECT_TRUE(refused.messages.first().startsWith(c.told)) << diagnosis;
+        EXPECT_FALSE(refused.messages.join(u'\n').contains(QStringLiteral("Database engine couldn't be started")))
+            << diagnosis;
+        EXPECT_FALSE(refused.log.contains(QStringLiteral("try to start it"))) << diagnosis;
+        EXPECT_FALSE(QFileInfo::exists(ran)) << "DBSTART ran";
+    }
+    auto s = db.attach();
+    EXPECT_EQ(s.queryValue("SELECT MON$SHUTDOWN_MODE FROM MON$DATABASE"), "2") << "left as the upgrade left it";
+}
+
+TEST(AppSchemaStep, DBAutostartSaysAShutDatabaseIsShutAndStartsNoEngine)
+{
+    AutostartOnAShutDatabase(zq::test::ScratchDatabase::Kind::Embedded);
+}
+
+TEST(AppSchemaStep, DBAutostartSaysAShutDatabaseIsShutAndStartsNoEngineOnTheServer)
+{
+    ZQ_REQUIRE_SERVER();
+    AutostartOnAShutDatabase(zq::test::ScratchDatabase::Kind::Server);
 }
 
 TEST(AppSchemaStep, AnUpgradeKilledAfterItsFirstStepIsFinishedByTheNextRun)
