@@ -1,11 +1,12 @@
 // The recurrent tasks a subtask's deletion changes.
 #include "host/recordops/SubtaskDeletion.h"
 
-#include "host/recordops/RecordBatch.h"
+#include "host/views/ViewsSupport.h"
 
 #include "catalogue/TableIds.h"
 #include "facade/CDynDatabase.h"
 #include "facade/RecordChangeNow.h"
+#include "facade/SubtaskRefusal.h"
 
 #include "core/db/CDBException.h"
 #include "core/db/CDBVariant.h"
@@ -44,24 +45,6 @@ std::vector<std::int64_t> RecurrentTasksOf(CDynDatabase& db, std::int64_t taskRI
     return found;
 }
 
-// The recurrent task by its RID text, as the database's refusal names it,
-// then by its title: "1000012345 'Weekly report'".
-QString RecurrentTaskName(CDynDatabase& db, std::int64_t rID)
-{
-    const QString rid = db.rID2RID(rID, true);
-    const QString title = RecordTitle(db, rID);
-    return title == QStringLiteral("'%1'").arg(rid) ? rid : rid + u' ' + title;
-}
-
-QString Refusal(const RecordChangeAnswer& answer)
-{
-    switch (answer.right) {
-    case RecordChangeNow::Deleted: return QStringLiteral("Record is marked deleted");
-    case RecordChangeNow::Missing: return QStringLiteral("Record no longer exists");
-    default: return answer.denial;
-    }
-}
-
 } // namespace
 
 void CheckRecurrentTasksOf(CDynDatabase& db, const s_Registration& record, QStringList& errors)
@@ -74,9 +57,8 @@ void CheckRecurrentTasksOf(CDynDatabase& db, const s_Registration& record, QStri
             if (answer.right == RecordChangeNow::Unread)
                 errors.append(QStringLiteral("ERROR: ") + answer.denial);
             else if (answer.right != RecordChangeNow::Allowed)
-                errors.append(QStringLiteral("ERROR: Access denied. This task is the subtask of an occurrence of the "
-                                             "recurrent task %1, which its deletion changes: %2")
-                                  .arg(RecurrentTaskName(db, recurrent), Refusal(answer)));
+                errors.append(zq::facade::SubtaskChangeRefusal(db, recurrent, zq::host::views::ActualLanguage(),
+                                                               QStringLiteral("deletion"), answer));
         }
     } catch (const CDBException& e) {
         errors.append(QStringLiteral("ERROR: ") + e.GetMessage());

@@ -98,9 +98,9 @@ void CheckImportParent(CDynDatabase& facade, std::int64_t parent)
     case RecordChangeNow::Allowed:
         return;
     case RecordChangeNow::Missing:
-        throw CZQException(QStringLiteral("The record the import started from no longer exists"));
+        throw CZQException(QStringLiteral("The record the import started from no longer exists."));
     case RecordChangeNow::Deleted:
-        throw CZQException(QStringLiteral("The record the import started from is marked deleted"));
+        throw CZQException(QStringLiteral("The record the import started from is marked deleted."));
     default:
         throw CZQException(answer.denial);  // not read: the failure's words
     }

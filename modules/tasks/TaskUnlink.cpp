@@ -9,6 +9,8 @@
 
 #include "core/db/CDBException.h"
 #include "facade/CDynDatabase.h"
+#include "facade/RecordChangeNow.h"
+#include "facade/SubtaskRefusal.h"
 #include "ui/frames/MayChangeRecordNow.h"
 
 #include <type_traits>
@@ -46,6 +48,25 @@ void RemoveTaskFromRecord(const s_Registration* parent, const s_Registration* re
     }
 }
 
+namespace {
+
+// The removal changes the recurrent task: a refusal names it and whose it
+// is, as the subtask's deletion does; a read that failed says why.
+void RequireRecurrentTaskChange(CDynDatabase& facade, const s_Registration& recurrent)
+{
+    const RecordChangeAnswer answer = AskRecordChangeNow(facade, recurrent.ID);
+    if (answer.right == RecordChangeNow::Allowed)
+        return;
+    CDBException e;
+    e.m_strError = answer.right == RecordChangeNow::Unread
+                       ? answer.denial
+                       : zq::facade::SubtaskChangeRefusal(facade, recurrent.ID, ActualLanguage(),
+                                                          QStringLiteral("removal"), answer);
+    throw e;
+}
+
+} // namespace
+
 void RemoveOverrideFromRecurrence(const s_Registration* parent, const s_Registration* record, void*)
 {
     CDynDatabase* facade = State().facade;
@@ -53,7 +74,7 @@ void RemoveOverrideFromRecurrence(const s_Registration* parent, const s_Registra
     if (!facade || !recurrences || !parent || !record || parent->OID != daoTASK || parent->OTYPE != TASK_KIND_RECURRENT)
         return;
     // The recurrent task's list of overrides changes, and the override's tie.
-    RequireRecordChangeNow(*facade, *parent);
+    RequireRecurrentTaskChange(*facade, *parent);
     RequireRecordChangeNow(*facade, *record);
     CExtDatabase& db = facade->m_database;
     s_TaskRecurrence row;

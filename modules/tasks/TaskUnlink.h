@@ -14,7 +14,9 @@ namespace zq::tasks {
 void RemoveTaskFromRecord(const s_Registration* parent, const s_Registration* record, void* context);
 
 // The override task (record) leaves the recurrent task (parent): its
-// TASK_RECURRENCE row is deleted; the task itself stays a plain task.
+// TASK_RECURRENCE row is deleted; the task itself stays a plain task. A
+// recurrent task the user may not change is refused naming it (its RID and
+// subject) and whose it is (zq::facade::SubtaskChangeRefusal).
 void RemoveOverrideFromRecurrence(const s_Registration* parent, const s_Registration* record, void* context);
 
 } // namespace zq::tasks

@@ -41,8 +41,8 @@ constexpr std::int64_t English = 1021;
 // (zq::test::NewLinkedRefusals): the link is the user's own note's, so a
 // record locked or a colleague's takes it; one marked deleted or gone is
 // refused in the import's words, and "Nothing of this message was stored."
-constexpr RefusalTexts Filing {nullptr, nullptr, "The record the import started from is marked deleted",
-                               "The record the import started from no longer exists"};
+constexpr RefusalTexts Filing {nullptr, nullptr, "The record the import started from is marked deleted.",
+                               "The record the import started from no longer exists."};
 // A stored note the import finds again is updated: its own rights decide. A
 // note removed meanwhile is not found, and the message is stored anew.
 constexpr RefusalTexts Update {"The record is locked. The stored message is not updated.",

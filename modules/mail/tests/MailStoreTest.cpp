@@ -369,7 +369,7 @@ TEST_F(MailStore, AParentThatCannotBeFiledUnderRollsBack)
     EXPECT_FALSE(Store(m).has_value());
     EXPECT_EQ(CountRows(host), before);
     EXPECT_EQ(host.Answers().LastText(),
-              QStringLiteral("The record the import started from no longer exists\r\nNothing of this message was stored."));
+              QStringLiteral("The record the import started from no longer exists.\r\nNothing of this message was stored."));
 }
 
 TEST_F(MailStore, PlainColumnsGetReplacementsAndTheBodyKeepsItsCharacters)

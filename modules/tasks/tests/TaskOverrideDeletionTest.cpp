@@ -7,9 +7,11 @@
 // opens, and Complete completes that task. Where the user may not change the
 // recurrent task, the deletion is refused naming the recurrent task, and the
 // occurrence keeps its task, which Open opens and Complete completes. No
-// occurrence ever names a task that is gone. The longest refusal (a
-// colleague's subtask of a colleague's recurrent task) is read whole in the
-// deletion's window.
+// occurrence ever names a task that is gone. Removed from the recurrent
+// task instead (Remove from destination), the task stays; a recurrent task
+// the user may not change keeps it, and the refusal names it. The longest
+// refusal (a colleague's subtask of a colleague's recurrent task) is read
+// whole in the deletion's window.
 #include "TaskTestSupport.h"
 
 #include "tests/support/LabelText.h"
@@ -30,6 +32,7 @@
 #include "ui/grid/CExtGrid.h"
 
 #include <QLabel>
+#include <QPushButton>
 #include <QRadioButton>
 
 #include <functional>
@@ -43,6 +46,14 @@ constexpr int SubtasksPage = 37028, TaskManager = 37027;
 constexpr int CmdComplete = 37026;
 constexpr int OcRecDate = 8;
 const QString Day = QStringLiteral("02.03.2026");
+
+// The recurrent task's case and the subtask's, and why the recurrent task
+// may not change (null: the deletion or removal goes through).
+struct RuleCase {
+    RecordCase rule;
+    const char* refusal;
+    RecordCase subtask = RecordCase::Writable;
+};
 
 class OverrideDeletion : public TaskHost
 {
@@ -157,14 +168,9 @@ TEST_F(OverrideDeletion, TheOccurrenceOfADeletedTaskIsAPlainOccurrenceAgain)
              return form && form->onCommand(zq::frames::CmdDelete);
          }},
     };
-    struct Rule {
-        RecordCase rule;
-        const char* refusal;  // why the recurrent task may not change; null: the deletion goes through
-        // The subtask's own case: one the user may not delete is refused for
-        // its own sake too, and the recurrent task is named all the same.
-        RecordCase subtask = RecordCase::Writable;
-    };
-    const Rule rules[] = {
+    // The subtask's own case: one the user may not delete is refused for its
+    // own sake too, and the recurrent task is named all the same.
+    const RuleCase rules[] = {
         {RecordCase::Writable, nullptr},
         {RecordCase::GroupMember, nullptr},
         {RecordCase::OtherUser, "You may not change this record. It is owned by the user STRANGER; "},
@@ -174,7 +180,7 @@ TEST_F(OverrideDeletion, TheOccurrenceOfADeletedTaskIsAPlainOccurrenceAgain)
     };
     int round = 0;
     for (const Way& way : ways)
-        for (const Rule& r : rules) {
+        for (const RuleCase& r : rules) {
             SCOPED_TRACE(std::string(way.name) + ", the recurrent task " + zq::test::RecordCaseName(r.rule)
                          + ", the subtask " + zq::test::RecordCaseName(r.subtask));
             const auto [rule, override] = RuleWithOverride(QStringLiteral("Rule %1").arg(++round));
@@ -237,6 +243,74 @@ TEST_F(OverrideDeletion, TheOccurrenceOfADeletedTaskIsAPlainOccurrenceAgain)
             EXPECT_TRUE(zq::test::ShownTexts(Host()).isEmpty()) << zq::test::ShownTexts(Host()).toStdString();
             CloseWindows();
         }
+}
+
+// "Remove from destination", the default of "Confirm deletion" on the
+// recurrent task's Subtasks page, takes the subtask off the recurrent task,
+// which it changes: the user's own recurrent task or one of a group he is in
+// loses it (the task stays, a task of its own), and one he may not change
+// keeps it, and the refusal names the recurrent task by its RID and subject
+// and says whose it is.
+TEST_F(OverrideDeletion, RemovingASubtaskFromARecurrentTaskNamesTheOneThatMayNotChange)
+{
+    bool offeredFromDestination = false;
+    // The user takes the dialog's default and presses OK.
+    zq::ui::SetDialogRunner([&](QDialog& dialog) {
+        auto* confirm = qobject_cast<CConfirmDeleteDlg*>(&dialog);
+        if (!confirm)
+            return int(QDialog::Rejected);
+        offeredFromDestination = confirm->fromDestination->isEnabled() && confirm->fromDestination->isChecked();
+        for (QPushButton* button : confirm->findChildren<QPushButton*>())
+            if (button->text() == QStringLiteral("&OK"))
+                button->click();
+        return confirm->result();
+    });
+    constexpr const char* Colleagues = "You may not change this record. It is owned by the user STRANGER; you are "
+                                       "neither its owner nor a member of its group.";
+    // A subtask the user may not change is refused for its own sake, before
+    // its recurrent task is asked.
+    const RuleCase cases[] = {
+        {RecordCase::Writable, nullptr},
+        {RecordCase::GroupMember, nullptr},
+        {RecordCase::OtherUser, Colleagues},
+        {RecordCase::Locked, "The record is locked. It is owned by the user "},
+        {RecordCase::OtherUser, nullptr, RecordCase::OtherUser},
+    };
+    int round = 0;
+    for (const RuleCase& c : cases) {
+        SCOPED_TRACE(std::string("the recurrent task ") + zq::test::RecordCaseName(c.rule) + ", the subtask "
+                     + zq::test::RecordCaseName(c.subtask));
+        const auto [rule, override] = RuleWithOverride(QStringLiteral("Weekly report %1").arg(++round));
+        zq::test::MakeRecordCase(Host(), rule.REG_ID, c.rule);
+        const bool ownSubtask = zq::test::IsWritableCase(c.subtask);
+        if (!ownSubtask)
+            zq::test::MakeRecordCase(Host(), override.REG_ID, c.subtask);
+        Host().Answers().Clear();
+        offeredFromDestination = false;
+
+        ASSERT_NE(SubtasksAtTheDay(rule), nullptr);
+        ASSERT_TRUE(page->onCommand(zq::frames::CmdDelete));
+        EXPECT_TRUE(offeredFromDestination) << "the page's deletion offers Remove from destination first";
+        const QString shown = zq::test::ShownTexts(Host());
+        EXPECT_EQ(Exists(override.ID), 1) << "the subtask stays a task either way";
+        if (!ownSubtask) {
+            EXPECT_EQ(OccurrenceTask(rule), override.ID) << "nothing was removed";
+            EXPECT_TRUE(shown.contains(QStringLiteral("ERROR: Access denied. ") + QString::fromUtf8(Colleagues)))
+                << shown.toStdString();
+            EXPECT_FALSE(shown.contains(QStringLiteral("recurrent task"))) << shown.toStdString();
+        } else if (!c.refusal) {
+            EXPECT_EQ(OccurrenceTask(rule), 0) << shown.toStdString();
+            EXPECT_TRUE(shown.isEmpty()) << shown.toStdString();
+        } else {
+            EXPECT_EQ(OccurrenceTask(rule), override.ID) << "nothing was removed";
+            const QString refusal = QStringLiteral("ERROR: Access denied. This task is the subtask of an occurrence "
+                                                   "of the recurrent task %1 '%2', which its removal changes: %3")
+                                        .arg(QString::fromStdString(RidText(rule.REG_ID)), rule.SUBJECT,
+                                             QString::fromUtf8(c.refusal));
+            EXPECT_TRUE(shown.contains(refusal)) << shown.toStdString();
+        }
+        CloseWindows();
+    }
 }
 
 // A colleague's subtask of a colleague's recurrent task deleted in the task
