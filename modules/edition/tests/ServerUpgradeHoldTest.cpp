@@ -18,6 +18,7 @@
 
 #include "tests/support/LimboTransaction.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -30,6 +31,7 @@
 #include <csignal>
 #include <fstream>
 #include <future>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -91,11 +93,20 @@ public:
     }
     ~DatabaseCopy()
     {
-        try {
-            AttachWhenFree(m_sysdba).dropDatabase();
-        } catch (const zq::fb::FbError& e) {
-            ADD_FAILURE() << "dropping the copy: " << e.what();
-        }
+        // The server may count a connection that just ended for a moment.
+        std::string failed;
+        EXPECT_TRUE(zq::test::WaitFor(
+            [&] {
+                try {
+                    AttachWhenFree(m_sysdba).dropDatabase();
+                    return true;
+                } catch (const zq::fb::FbError& e) {
+                    failed = e.what();
+                    return false;
+                }
+            },
+            30000))
+            << "dropping the copy: " << failed;
     }
     DatabaseCopy(const DatabaseCopy&) = delete;
     DatabaseCopy& operator=(const DatabaseCopy&) = delete;
@@ -384,8 +395,9 @@ TEST_F(UpgradeHoldStates, ASecondUpgradeIsRefusedInWordsOrRunsAloneNeverBesideAn
     for (const auto& m : moments) {
         SCOPED_TRACE(m.name);
         const auto db = Copy("second.fdb");
-        ConnectStorm kim(DatabaseCopy::On(Kim(), db->Database()), 2, 0, 1);
-        ASSERT_TRUE(kim.Started());
+        // Kim starts trying once the first upgrade has the database: before,
+        // his connections would keep it from starting (named).
+        std::optional<ConnectStorm> kim;
         std::atomic<int> others{0};
         std::promise<void> held, release;
         std::shared_future<void> released = release.get_future().share();
@@ -400,7 +412,11 @@ TEST_F(UpgradeHoldStates, ASecondUpgradeIsRefusedInWordsOrRunsAloneNeverBesideAn
         bool first = true;
         firstHooks.stepBegins = [&](FbSession& s, int) {
             others = std::max(others.load(), OtherConnections(s));
-            if (std::exchange(first, false) && m.moment != Moment::AtItsOpening) {
+            if (!std::exchange(first, false))
+                return;
+            kim.emplace(DatabaseCopy::On(Kim(), db->Database()), 2, 0, 1);
+            EXPECT_TRUE(kim->Started());
+            if (m.moment != Moment::AtItsOpening) {
                 held.set_value();
                 released.wait();  // a slow step
             }
@@ -413,7 +429,8 @@ TEST_F(UpgradeHoldStates, ASecondUpgradeIsRefusedInWordsOrRunsAloneNeverBesideAn
         if (m.moment == Moment::AtItsOpening) {
             EXPECT_EQ(firstRun.get(), "");
         } else {
-            held.get_future().wait();
+            ASSERT_EQ(held.get_future().wait_for(std::chrono::minutes(5)), std::future_status::ready)
+                << "the first upgrade did not begin: " << firstRun.get();
             auto secondRun = std::async(std::launch::async, runSecond);
             if (m.moment == Moment::ReleasedSoon) {
                 std::this_thread::sleep_for(std::chrono::seconds(1));  // the moment chosen, not a wait for a state
@@ -425,7 +442,8 @@ TEST_F(UpgradeHoldStates, ASecondUpgradeIsRefusedInWordsOrRunsAloneNeverBesideAn
             }
             EXPECT_EQ(firstRun.get(), "");
         }
-        kim.Stop();
+        ASSERT_TRUE(kim);
+        kim->Stop();
         EXPECT_EQ(others.load(), 0) << "nobody beside an upgrade";
         EXPECT_EQ(firstReport.notes, std::vector<std::string>{});
         if (second.empty()) {
