@@ -6,6 +6,7 @@
 // makes. And the upgrade of an embedded database another program has open
 // is refused in the command's own words, changing nothing.
 #include "tests/schema/SchemaDescription.h"
+#include "tests/schema/StartedCommand.h"
 #include "tests/support/ScratchDatabase.h"
 #include "tests/support/TempDir.h"
 
@@ -19,116 +20,25 @@
 
 #include <chrono>
 #include <csignal>
-#include <cstdlib>
-#include <fcntl.h>
 #include <poll.h>
 #include <fstream>
 #include <functional>
 #include <spawn.h>
-#include <sstream>
 #include <string>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
 
-extern char** environ;
-
 using zq::fb::FbSession;
 using zq::fb::Target;
+using zq::test::Count;
+using zq::test::CreateDbCommand;
+using zq::test::Started;
 using zq::test::TempDir;
-using Clock = std::chrono::steady_clock;
+using Clock = Started::Clock;
 
 namespace {
-
-std::filesystem::path Command()
-{
-    const char* bin = std::getenv("ZQ_BINARY_DIR");
-    return std::filesystem::path(bin ? bin : ".") / "bin" / "zqCreateDb";
-}
-
-std::string ReadFile(const std::filesystem::path& file)
-{
-    std::ifstream in(file);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// A program started as from a shell: no signal blocked, its output (both
-// streams) into a file, no terminal to ask on.
-class Started
-{
-public:
-    Started(const std::vector<std::string>& arguments, const std::filesystem::path& output) : m_output(output)
-    {
-        posix_spawn_file_actions_t files;
-        posix_spawn_file_actions_init(&files);
-        posix_spawn_file_actions_addopen(&files, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_adddup2(&files, STDOUT_FILENO, STDERR_FILENO);
-        posix_spawnattr_t attributes;
-        posix_spawnattr_init(&attributes);
-        sigset_t none, both;
-        sigemptyset(&none);
-        sigemptyset(&both);
-        sigaddset(&both, SIGTERM);
-        sigaddset(&both, SIGINT);
-        posix_spawnattr_setsigmask(&attributes, &none);
-        posix_spawnattr_setsigdefault(&attributes, &both);
-        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-        std::vector<char*> argv;
-        for (const std::string& a : arguments)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        if (posix_spawn(&m_pid, argv[0], &files, &attributes, argv.data(), environ) != 0)
-            m_pid = -1;
-        posix_spawn_file_actions_destroy(&files);
-        posix_spawnattr_destroy(&attributes);
-    }
-    ~Started()
-    {
-        if (m_pid > 0 && !m_ended) {
-            ::kill(m_pid, SIGKILL);
-            ::waitpid(m_pid, nullptr, 0);
-        }
-    }
-    Started(const Started&) = delete;
-    Started& operator=(const Started&) = delete;
-
-    bool Running() const { return m_pid > 0; }
-    void Signal(int signalNumber) const { ::kill(m_pid, signalNumber); }
-    // Its wait status once it has ended, within `limit`; false where it
-    // did not end.
-    bool Ended(std::chrono::seconds limit = std::chrono::seconds(300))
-    {
-        const auto deadline = Clock::now() + limit;
-        while (::waitpid(m_pid, &m_status, WNOHANG) == 0) {
-            if (Clock::now() > deadline)
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        m_ended = true;
-        return true;
-    }
-    int Status() const { return m_status; }
-    std::string Output() const { return ReadFile(m_output); }
-
-private:
-    std::filesystem::path m_output;
-    pid_t m_pid = -1;
-    int m_status = 0;
-    bool m_ended = false;
-};
-
-std::size_t Count(const std::string& text, const std::string& part)
-{
-    std::size_t n = 0;
-    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++n;
-    return n;
-}
 
 // A database at step 11, as the schema of main 5fb1c49 made it.
 void MakeOlderDatabase(const Target& target)
@@ -208,7 +118,7 @@ TEST(UpgradeSignals, SigtermAndCtrlCEndItCleanlyAndTheNextRunFinishesIt)
     const auto file = work.path() / "db.fdb";
     MakeOlderDatabase(Target{older.string(), "CHIEF", ""});
     Upgrades upgrades{Target{file.string(), "CHIEF", ""},
-                      {Command().string(), "--upgrade", "--admin", "chief", file.string()},
+                      {CreateDbCommand().string(), "--upgrade", "--admin", "chief", file.string()},
                       [&] {
                           std::filesystem::copy_file(older, file, std::filesystem::copy_options::overwrite_existing);
                       }};
@@ -228,7 +138,7 @@ TEST(UpgradeSignals, SigtermAndCtrlCEndItCleanlyAndTheNextRunFinishesItOnTheServ
     std::ofstream(password) << sysdba.password << '\n';
     ::chmod(password.c_str(), 0600);
     Upgrades upgrades{sysdba,
-                      {Command().string(), "--upgrade", "--server-password-file", password.string(), sysdba.database},
+                      {CreateDbCommand().string(), "--upgrade", "--server-password-file", password.string(), sysdba.database},
                       [&] {
                           try {
                               FbSession::attach(sysdba).dropDatabase();
@@ -284,7 +194,7 @@ TEST(UpgradeSignals, AnEmbeddedDatabaseOpenInAnotherProgramIsRefusedInWords)
     }
     ASSERT_NE(answered.find("READYNOW"), std::string::npos) << answered;
 
-    Started refused({Command().string(), "--upgrade", "--admin", "chief", file.string()}, work.path() / "refused.txt");
+    Started refused({CreateDbCommand().string(), "--upgrade", "--admin", "chief", file.string()}, work.path() / "refused.txt");
     ASSERT_TRUE(refused.Ended());
     const std::string said = refused.Output();
     EXPECT_TRUE(WIFEXITED(refused.Status()) && WEXITSTATUS(refused.Status()) == 1) << said;
@@ -298,7 +208,7 @@ TEST(UpgradeSignals, AnEmbeddedDatabaseOpenInAnotherProgramIsRefusedInWords)
     ::close(output[0]);
     int status = 0;
     ::waitpid(holder, &status, 0);
-    Started upgraded({Command().string(), "--upgrade", "--admin", "chief", file.string()}, work.path() / "upgraded.txt");
+    Started upgraded({CreateDbCommand().string(), "--upgrade", "--admin", "chief", file.string()}, work.path() / "upgraded.txt");
     ASSERT_TRUE(upgraded.Ended());
     EXPECT_TRUE(WIFEXITED(upgraded.Status()) && WEXITSTATUS(upgraded.Status()) == 0) << upgraded.Output();
     EXPECT_NE(upgraded.Output().find("(schema step 11 to " + std::to_string(zq::fb::ProgramSchemaLevel) + ")"),
