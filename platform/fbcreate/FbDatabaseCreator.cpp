@@ -86,7 +86,8 @@ CreateReport createDatabase(const Target& target, const std::filesystem::path& s
             throw FbError("the database file " + file.string() + " is a symbolic link; give the real path");
         if (std::filesystem::exists(file))
             throw FbError("the database file " + file.string() + " exists already; it is not overwritten");
-        if (!file.has_parent_path() || !std::filesystem::is_directory(file.parent_path()))
+        // A bare file name is in the current folder.
+        if (!std::filesystem::is_directory(file.has_parent_path() ? file.parent_path() : std::filesystem::path(".")))
             throw FbError("the folder of " + file.string() + " does not exist");
     }
     if (options.databaseNumber < 1)
