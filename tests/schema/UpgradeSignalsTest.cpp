@@ -1,10 +1,13 @@
-// zqCreateDb --upgrade as an administrator stops it: Ctrl+C (SIGINT) or
-// SIGTERM at moments through its run, on an embedded database and on the
-// server. It ends by itself, never by the signal or a crash: exit 1 and
-// the interruption said once (or exit 0 where it had finished first); the
-// next run finishes the upgrade, and the database is what a clean upgrade
-// makes. And the upgrade of an embedded database another program has open
-// is refused in the command's own words, changing nothing.
+// zqCreateDb --upgrade as an administrator stops it: Ctrl+C (SIGINT),
+// SIGTERM or SIGHUP (a closed terminal) at moments through its run, on an
+// embedded database and on the server. It ends by itself, never by the
+// signal or a crash: exit 1 and the interruption said once (or exit 0 where
+// it had finished first); the next run finishes the upgrade, says that it
+// finished the one that had stopped, and the database is what a clean
+// upgrade makes. A second signal ends it at once in one line, and the next
+// run finishes it all the same. And the upgrade of an embedded database
+// another program has open is refused in the command's own words, changing
+// nothing.
 #include "tests/schema/SchemaDescription.h"
 #include "tests/schema/StartedCommand.h"
 #include "tests/support/ScratchDatabase.h"
@@ -20,9 +23,11 @@
 
 #include <chrono>
 #include <csignal>
+#include <ctime>
 #include <poll.h>
 #include <fstream>
 #include <functional>
+#include <regex>
 #include <spawn.h>
 #include <string>
 #include <sys/stat.h>
@@ -34,6 +39,7 @@ using zq::fb::FbSession;
 using zq::fb::Target;
 using zq::test::Count;
 using zq::test::CreateDbCommand;
+using zq::test::SignalWords;
 using zq::test::Started;
 using zq::test::TempDir;
 using Clock = Started::Clock;
@@ -55,30 +61,63 @@ struct Upgrades {
     std::function<void()> fresh;       // the older database again
 };
 
+// A whole upgrade of the older database: how long it takes here and the
+// schema it leaves, which every interrupted one must end in too.
+struct WholeUpgrade {
+    Clock::duration took{};
+    std::vector<std::string> schema;
+};
+
+void RunWhole(Upgrades& upgrades, const std::filesystem::path& work, WholeUpgrade& whole)
+{
+    upgrades.fresh();
+    const auto began = Clock::now();
+    {
+        Started run(upgrades.command, work / "whole.txt");
+        ASSERT_TRUE(run.Running());
+        ASSERT_TRUE(run.Ended());
+        ASSERT_TRUE(run.Succeeded()) << run.Output();
+    }
+    whole.took = Clock::now() - began;
+    auto s = FbSession::attach(upgrades.target);
+    whole.schema = zq::test::describeSchema(s);
+    std::printf("A whole upgrade takes %lld ms here\n",
+                static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(whole.took).count()));
+}
+
+std::chrono::milliseconds Fraction(const WholeUpgrade& whole, double moment)
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(whole.took * moment);
+}
+
+// After a run that stopped (it said `said`), the next run finishes the
+// upgrade, says so where the stopped one had changed the database, and
+// leaves it open and as a clean upgrade does.
+void TheNextRunFinishesIt(Upgrades& upgrades, const std::filesystem::path& work, const WholeUpgrade& whole,
+                          const std::string& said)
+{
+    Started next(upgrades.command, work / "next.txt");
+    ASSERT_TRUE(next.Ended());
+    ASSERT_TRUE(next.Succeeded()) << said << "\nthen: " << next.Output();
+    if (said.find("before it finished") != std::string::npos) {
+        EXPECT_NE(next.Output().find("finishing the upgrade begun "), std::string::npos) << next.Output();
+    }
+    auto s = FbSession::attach(upgrades.target);
+    EXPECT_EQ(s.queryValue("SELECT MON$SHUTDOWN_MODE FROM MON$DATABASE"), "0");
+    EXPECT_EQ(zq::test::schemaDifference(whole.schema, zq::test::describeSchema(s)), "");
+    EXPECT_EQ(s.queryValue("SELECT COUNT(*) FROM SCHEMA_STEP WHERE STEP = 0"), "0");
+}
+
 // The upgrade sent `signalNumber` at fractions of the time a whole run
 // takes here: each run ends cleanly and the next finishes it, as a clean
 // upgrade would.
 void InterruptedAtMoments(Upgrades& upgrades, const std::filesystem::path& work, int signalNumber,
                           const std::vector<double>& moments)
 {
-    upgrades.fresh();
-    const auto began = Clock::now();
-    {
-        Started whole(upgrades.command, work / "whole.txt");
-        ASSERT_TRUE(whole.Running());
-        ASSERT_TRUE(whole.Ended());
-        ASSERT_TRUE(WIFEXITED(whole.Status()) && WEXITSTATUS(whole.Status()) == 0) << whole.Output();
-    }
-    const auto took = Clock::now() - began;
-    std::vector<std::string> clean;
-    {
-        auto s = FbSession::attach(upgrades.target);
-        clean = zq::test::describeSchema(s);
-    }
-    std::printf("A whole upgrade takes %lld ms here\n",
-                static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
+    WholeUpgrade whole;
+    ASSERT_NO_FATAL_FAILURE(RunWhole(upgrades, work, whole));
     for (const double moment : moments) {
-        const auto after = std::chrono::duration_cast<std::chrono::milliseconds>(took * moment);
+        const auto after = Fraction(whole, moment);
         SCOPED_TRACE("signal " + std::to_string(signalNumber) + " after " + std::to_string(after.count()) + " ms");
         upgrades.fresh();
         Started run(upgrades.command, work / "run.txt");
@@ -93,42 +132,128 @@ void InterruptedAtMoments(Upgrades& upgrades, const std::filesystem::path& work,
             EXPECT_EQ(Count(said, "interrupted"), 0u) << said;  // it had finished
         } else {
             EXPECT_EQ(code, 1) << said;
-            EXPECT_EQ(Count(said, "interrupted by " + std::string(signalNumber == SIGINT ? "Ctrl+C (SIGINT)" : "SIGTERM")),
-                      1u)
-                << said;
+            EXPECT_EQ(Count(said, "interrupted by " + SignalWords(signalNumber)), 1u) << said;
             EXPECT_EQ(said.find("Mend what stopped it"), std::string::npos) << said;
             EXPECT_EQ(said.find("connection shutdown"), std::string::npos) << said;
         }
-        Started next(upgrades.command, work / "next.txt");
-        ASSERT_TRUE(next.Ended());
-        ASSERT_TRUE(WIFEXITED(next.Status()) && WEXITSTATUS(next.Status()) == 0) << said << "\nthen: " << next.Output();
-        auto s = FbSession::attach(upgrades.target);
-        EXPECT_EQ(s.queryValue("SELECT MON$SHUTDOWN_MODE FROM MON$DATABASE"), "0");
-        EXPECT_EQ(zq::test::schemaDifference(clean, zq::test::describeSchema(s)), "");
-        EXPECT_EQ(s.queryValue("SELECT COUNT(*) FROM SCHEMA_STEP WHERE STEP = 0"), "0");
+        TheNextRunFinishesIt(upgrades, work, whole, said);
     }
+}
+
+// The embedded older database, made once for the program's tests (it
+// takes seconds), which each copies.
+const std::filesystem::path& OlderEmbeddedDatabase()
+{
+    static const TempDir folder(std::filesystem::temp_directory_path(), "zqolder");
+    static const std::filesystem::path older = [] {
+        const auto file = folder.path() / "older.fdb";
+        MakeOlderDatabase(Target{file.string(), "CHIEF", ""});
+        return file;
+    }();
+    return older;
+}
+
+// A copy of the embedded older database, upgraded by its administrator.
+struct EmbeddedUpgrades {
+    explicit EmbeddedUpgrades(const std::filesystem::path& work)
+        : file(work / "db.fdb"),
+          upgrades{Target{file.string(), "CHIEF", ""},
+                   {CreateDbCommand().string(), "--upgrade", "--admin", "chief", file.string()},
+                   [this] {
+                       std::filesystem::copy_file(OlderEmbeddedDatabase(), file,
+                                                  std::filesystem::copy_options::overwrite_existing);
+                   }}
+    {
+    }
+    std::filesystem::path file;
+    Upgrades upgrades;
+};
+
+// The local time as the upgrade's row keeps it: "YYYY-MM-DD HH:MM:SS".
+std::string LocalTimeNow()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    ::localtime_r(&now, &local);
+    char text[20];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+    return text;
 }
 
 const std::vector<double> Moments = {0.05, 0.3, 0.55, 0.8};
 
-TEST(UpgradeSignals, SigtermAndCtrlCEndItCleanlyAndTheNextRunFinishesIt)
+TEST(UpgradeSignals, TheSignalsEndItCleanlyAndTheNextRunFinishesIt)
 {
     TempDir work(std::filesystem::temp_directory_path(), "zqsignal");
-    const auto older = work.path() / "older.fdb";
-    const auto file = work.path() / "db.fdb";
-    MakeOlderDatabase(Target{older.string(), "CHIEF", ""});
-    Upgrades upgrades{Target{file.string(), "CHIEF", ""},
-                      {CreateDbCommand().string(), "--upgrade", "--admin", "chief", file.string()},
-                      [&] {
-                          std::filesystem::copy_file(older, file, std::filesystem::copy_options::overwrite_existing);
-                      }};
+    EmbeddedUpgrades embedded(work.path());
     for (const int signalNumber : {SIGTERM, SIGINT}) {
         SCOPED_TRACE(signalNumber);
-        InterruptedAtMoments(upgrades, work.path(), signalNumber, Moments);
+        InterruptedAtMoments(embedded.upgrades, work.path(), signalNumber, Moments);
     }
+    InterruptedAtMoments(embedded.upgrades, work.path(), SIGHUP, {0.05, 0.55});
 }
 
-TEST(UpgradeSignals, SigtermAndCtrlCEndItCleanlyAndTheNextRunFinishesItOnTheServer)
+// A run interrupted after its first change (a moment through a whole run's
+// time where it has changed the database and not finished), then the run
+// that finishes it: its own output says so, with the step the stopped one
+// began at and when it began.
+TEST(UpgradeSignals, TheRunThatFinishesAStoppedUpgradeSaysWhereAndWhenItBegan)
+{
+    TempDir work(std::filesystem::temp_directory_path(), "zqsignal");
+    EmbeddedUpgrades embedded(work.path());
+    WholeUpgrade whole;
+    ASSERT_NO_FATAL_FAILURE(RunWhole(embedded.upgrades, work.path(), whole));
+    bool stoppedAfterAChange = false;
+    for (const double moment : {0.5, 0.3, 0.7, 0.15, 0.85}) {
+        SCOPED_TRACE(moment);
+        embedded.upgrades.fresh();
+        const std::string before = LocalTimeNow();
+        Started run(embedded.upgrades.command, work.path() / "run.txt");
+        ASSERT_TRUE(run.Running());
+        std::this_thread::sleep_for(Fraction(whole, moment));  // the moment chosen, not a wait for a state
+        run.Signal(SIGTERM);
+        ASSERT_TRUE(run.Ended());
+        const std::string after = LocalTimeNow();
+        if (run.Output().find("interrupted by SIGTERM before it finished") == std::string::npos)
+            continue;  // it had changed nothing yet, or had finished
+        stoppedAfterAChange = true;
+        Started next(embedded.upgrades.command,
+                     Started::Options{work.path() / "next.txt", work.path() / "next-errors.txt", {}, {}});
+        ASSERT_TRUE(next.Ended());
+        ASSERT_TRUE(next.Succeeded()) << next.Output() << next.Errors();
+        const std::string said = next.Output();
+        const std::string begun = "Upgraded " + embedded.file.string() + " (schema step 11 to "
+                                  + std::to_string(zq::fb::ProgramSchemaLevel) + ", finishing the upgrade begun ";
+        const auto at = said.find(begun);
+        ASSERT_NE(at, std::string::npos) << said;
+        const std::string stamp = said.substr(at + begun.size(), before.size());
+        EXPECT_GE(stamp, before) << said;
+        EXPECT_LE(stamp, after) << said;
+        EXPECT_EQ(said.substr(at + begun.size() + stamp.size(), 18), " that had stopped)") << said;
+        break;
+    }
+    EXPECT_TRUE(stoppedAfterAChange) << "no moment stopped the upgrade after its first change";
+}
+
+// A second signal ends the run at once, in one line that says what the
+// next run does; the next run finishes the upgrade.
+TEST(UpgradeSignals, ASecondSignalEndsItAtOnceInOneLine)
+{
+    TempDir work(std::filesystem::temp_directory_path(), "zqsignal");
+    EmbeddedUpgrades embedded(work.path());
+    WholeUpgrade whole;
+    ASSERT_NO_FATAL_FAILURE(RunWhole(embedded.upgrades, work.path(), whole));
+    embedded.upgrades.fresh();
+    Started run(embedded.upgrades.command, work.path() / "run.txt");
+    std::string said;
+    ASSERT_NO_FATAL_FAILURE(zq::test::SignalledTwice(run, Fraction(whole, 0.4), said));
+    EXPECT_NE(said.find("the next \"zqCreateDb --upgrade\", which goes on from where this one stopped\n"),
+              std::string::npos)
+        << said;
+    TheNextRunFinishesIt(embedded.upgrades, work.path(), whole, said);
+}
+
+TEST(UpgradeSignals, TheSignalsEndItCleanlyAndTheNextRunFinishesItOnTheServer)
 {
     ZQ_REQUIRE_SERVER();
     TempDir work(std::filesystem::temp_directory_path(), "zqsignal");
@@ -148,6 +273,7 @@ TEST(UpgradeSignals, SigtermAndCtrlCEndItCleanlyAndTheNextRunFinishesItOnTheServ
                       }};
     InterruptedAtMoments(upgrades, work.path(), SIGTERM, {0.05, 0.4, 0.75});
     InterruptedAtMoments(upgrades, work.path(), SIGINT, {0.3});
+    InterruptedAtMoments(upgrades, work.path(), SIGHUP, {0.55});
     FbSession::attach(sysdba).dropDatabase();
 }
 
