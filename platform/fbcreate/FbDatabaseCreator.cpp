@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cctype>
 #include <iterator>
+#include <optional>
 
 namespace zq::fb {
 namespace {
@@ -59,7 +60,124 @@ void applyInstallation(FbSession& session, const std::string& admin, int dbid)
                     + ") WHERE ID = " + userId);
 }
 
+// One thing a failed creation could not remove, with why and how to.
+std::string leftOver(const std::string& what, const FbError& why, const std::string& removal)
+{
+    return what + " is left (removing it failed: " + why.what() + "): " + removal;
+}
+
+std::string halfMadeDatabase(const Target& target)
+{
+    return (target.isServer() ? "the half-made database " : "the half-made database file ") + target.database;
+}
+
+std::string madeLogin(const std::string& login) { return "the server login " + login + " made for it"; }
+
+std::string dropUser(const std::string& login) { return "DROP USER \"" + login + "\""; }
+
+// Makes the administrator's server login. Statements on logins need an
+// attachment: an empty database of the server account, made where the new
+// one goes and dropped again. Where it fails (or is interrupted) it removes
+// what it made and throws CreationFailed.
+void makeAdministratorLogin(const Target& server, const std::string& admin, const std::string& password)
+{
+    FbSession bootstrap = [&] {
+        try {
+            return FbSession::create(server);
+        } catch (const FbError& e) {
+            rethrowAttachRefusal(e, server);
+        }
+    }();
+    const std::string creating = "creating the server login " + admin;
+    std::optional<FbError> problem;
+    bool made = false;
+    try {
+        if (bootstrap.queryValue("SELECT COUNT(*) FROM SEC$USERS WHERE SEC$USER_NAME = " + SqlLiteral(admin)) != "0")
+            problem = FbError("the server login " + admin + " exists already; give its password and "
+                              "--existing-login to make it the administrator");
+    } catch (const FbError& e) {
+        problem = FbError(creating + " failed: " + e.what(), e.sqlcode(), e.gdscode(), e.codes());
+    }
+    if (!problem) {
+        try {
+            // The password travels only in this statement, which no error
+            // holds.
+            bootstrap.executeLoginStatement("CREATE USER \"" + admin + "\" PASSWORD " + SqlLiteral(password)
+                                                + " GRANT ADMIN ROLE",
+                                            creating);
+            made = true;
+            // The administrator makes its own database (and later ones).
+            bootstrap.executeLoginStatement("GRANT CREATE DATABASE TO USER \"" + admin + "\"", creating);
+            bootstrap.dropDatabase();
+            return;
+        } catch (const FbError& e) {
+            problem = e;
+        }
+    }
+    const CleanupAfterInterruption cleanup;
+    std::vector<std::string> left;
+    if (made) {
+        try {
+            bootstrap.executeLoginStatement(dropUser(admin), "removing it again");
+        } catch (const FbError& e) {
+            left.push_back(leftOver(madeLogin(admin), e, loginRemoval(admin)));
+        }
+    }
+    try {
+        bootstrap.dropDatabase();
+    } catch (const FbError& e) {
+        left.push_back(leftOver("the empty database " + server.database + " the login was made through", e,
+                                databaseRemoval(server)));
+    }
+    throw CreationFailed(*problem, std::move(left));
+}
+
+// Removes the login made for the administrator again, through an empty
+// database made for it as before (the creation's own is gone by then).
+void removeLogin(const Target& server, const std::string& admin, std::vector<std::string>& left)
+{
+    std::optional<FbSession> session;
+    try {
+        session.emplace(FbSession::create(server));
+        session->executeLoginStatement(dropUser(admin), "removing it again");
+    } catch (const FbError& e) {
+        left.push_back(leftOver(madeLogin(admin), e, loginRemoval(admin)));
+    }
+    if (!session)
+        return;
+    try {
+        session->dropDatabase();
+    } catch (const FbError& e) {
+        left.push_back(leftOver("the empty database " + server.database + " the login was removed through", e,
+                                databaseRemoval(server)));
+    }
+}
+
 } // namespace
+
+CreationFailed::CreationFailed(const FbError& cause, std::vector<std::string> leftBehind)
+    : FbError([&] {
+          std::string text = cause.what();
+          for (const std::string& left : leftBehind)
+              text += "\n" + left;
+          return text;
+      }(),
+              cause.sqlcode(), cause.gdscode(), cause.codes()),
+      m_leftBehind(std::move(leftBehind))
+{
+}
+
+std::string databaseRemoval(const Target& target)
+{
+    if (!target.isServer())
+        return "remove the file " + target.database;
+    return "drop it as SYSDBA: DROP DATABASE in isql-fb -user SYSDBA " + target.database;
+}
+
+std::string loginRemoval(const std::string& login)
+{
+    return "drop it as SYSDBA: " + dropUser(login) + " in isql-fb -user SYSDBA on any database of that server";
+}
 
 std::string normalizedLogin(const std::string& name)
 {
@@ -86,7 +204,8 @@ CreateReport createDatabase(const Target& target, const std::filesystem::path& s
             throw FbError("the database file " + file.string() + " is a symbolic link; give the real path");
         if (std::filesystem::exists(file))
             throw FbError("the database file " + file.string() + " exists already; it is not overwritten");
-        if (!file.has_parent_path() || !std::filesystem::is_directory(file.parent_path()))
+        // A bare file name is in the current folder.
+        if (!std::filesystem::is_directory(file.has_parent_path() ? file.parent_path() : std::filesystem::path(".")))
             throw FbError("the folder of " + file.string() + " does not exist");
     }
     if (options.databaseNumber < 1)
@@ -96,12 +215,11 @@ CreateReport createDatabase(const Target& target, const std::filesystem::path& s
     const auto steps = schemaSteps(schemaDir);
 
     // On a server the administrator owns the database, so the database is
-    // created by that login. A new login is made through a first, empty
-    // database of the creating user, which is dropped again at once.
+    // created by that login, made first where it is new.
     Target owner = target;
     if (!target.isServer())
         owner.user = admin; // embedded: the login named when creating owns the file's objects
-    bool loginCreated = false;
+    bool loginMade = false;
     if (target.isServer() && !sameLogin(admin, target.user)) {
         owner.user = admin;
         owner.password = options.adminPassword;
@@ -110,64 +228,40 @@ CreateReport createDatabase(const Target& target, const std::filesystem::path& s
         if (owner.password.find('\0') != std::string::npos)
             throw FbError("the administrator's password must not hold a NUL character");
         if (!options.useExistingLogin) {
-            FbSession bootstrap = [&] {
-                try {
-                    return FbSession::create(target);
-                } catch (const FbError& e) {
-                    rethrowAttachRefusal(e, target);
-                }
-            }();
-            const std::string creating = "creating the server login " + admin;
-            std::string problem;
-            try {
-                if (bootstrap.queryValue("SELECT COUNT(*) FROM SEC$USERS WHERE SEC$USER_NAME = " + SqlLiteral(admin))
-                    != "0")
-                    problem = "the server login " + admin + " exists already; give its password and "
-                              "--existing-login to make it the administrator";
-            } catch (const FbError& e) {
-                problem = creating + " failed: " + e.what();
-            }
-            if (problem.empty()) {
-                try {
-                    // The password travels only in this statement, which no
-                    // error holds.
-                    bootstrap.executeLoginStatement("CREATE USER \"" + admin + "\" PASSWORD "
-                                                        + SqlLiteral(owner.password) + " GRANT ADMIN ROLE",
-                                                    creating);
-                    loginCreated = true;
-                    // The administrator makes its own database (and later ones).
-                    bootstrap.executeLoginStatement("GRANT CREATE DATABASE TO USER \"" + admin + "\"", creating);
-                } catch (const FbError& e) {
-                    problem = e.what();
-                }
-            }
-            if (!problem.empty() && loginCreated) {
-                try { bootstrap.executeLoginStatement("DROP USER \"" + admin + "\"", "removing it again"); } catch (...) {}
-                loginCreated = false;
-            }
-            bootstrap.dropDatabase();
-            if (!problem.empty())
-                throw FbError(problem);
+            makeAdministratorLogin(target, admin, owner.password);
+            loginMade = true;
         }
     }
 
-    auto dropLogin = [&] {
-        if (!loginCreated)
-            return;
-        try {
-            FbSession s = FbSession::create(target);
-            try { s.executeLoginStatement("DROP USER \"" + admin + "\"", "removing it again"); } catch (...) {}
-            s.dropDatabase();
-        } catch (...) {
+    // What stopped the creation, once what it made is removed (the
+    // database where `session` holds it, the login): nothing of it is left
+    // but what could not be removed, which the error says.
+    auto undone = [&](const std::exception& e, FbSession* session) {
+        const FbError* fb = dynamic_cast<const FbError*>(&e);
+        const FbError cause = fb ? *fb : FbError(e.what());
+        const CleanupAfterInterruption cleanup;
+        std::vector<std::string> left;
+        if (session) {
+            try {
+                session->dropDatabase();
+            } catch (const FbError& drop) {
+                left.push_back(leftOver(halfMadeDatabase(owner), drop, databaseRemoval(owner)));
+            }
         }
+        if (loginMade)
+            removeLogin(target, admin, left);
+        return CreationFailed(cause, std::move(left));
     };
 
     FbSession session = [&] {
         try {
             return FbSession::create(owner);
         } catch (const FbError& e) {
-            dropLogin();
-            rethrowAttachRefusal(e, owner);
+            try {
+                rethrowAttachRefusal(e, owner);
+            } catch (const FbError& refusal) {
+                throw undone(refusal, nullptr);
+            }
         }
     }();
     CreateReport report;
@@ -195,11 +289,9 @@ CreateReport createDatabase(const Target& target, const std::filesystem::path& s
                 report.regions = entries.size() - report.countries;
             }
         }
-    } catch (...) {
-        // A half-built database is of no use: remove it (and a login made for it).
-        try { session.dropDatabase(); } catch (...) {}
-        dropLogin();
-        throw;
+    } catch (const std::exception& e) {
+        // A half-built database is of no use.
+        throw undone(e, &session);
     }
     return report;
 }

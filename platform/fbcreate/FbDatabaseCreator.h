@@ -45,6 +45,25 @@ struct CreateReport {
     std::vector<std::string> warnings;
 };
 
+// A creation that failed, once it has removed what it made: what it could
+// not remove is said in its text too, with how to remove it.
+class CreationFailed : public FbError {
+public:
+    CreationFailed(const FbError& cause, std::vector<std::string> leftBehind);
+    // What is left, each with why it stayed and how to remove it; empty
+    // where nothing is.
+    const std::vector<std::string>& leftBehind() const { return m_leftBehind; }
+
+private:
+    std::vector<std::string> m_leftBehind;
+};
+
+// How to remove by hand the database a creation made (a file removed, a
+// server's database dropped as SYSDBA), and the server login it made for its
+// administrator: for what a creation that could not finish leaves.
+std::string databaseRemoval(const Target& target);
+std::string loginRemoval(const std::string& login);
+
 // A login name as the server and the AUSER table keep it: a plain SQL
 // identifier (letter, then letters, digits, "_" or "$"; at most 31) that is
 // not a reserved word or PUBLIC, upper-cased. Throws FbError for anything else.
@@ -52,7 +71,9 @@ std::string normalizedLogin(const std::string& name);
 
 // Refuses to overwrite an existing local file or to follow a symbolic link; throws FbError with a clear
 // message for a bad path, a server that cannot be reached, a login that
-// exists already, or a failing script. Nothing is left behind on failure.
+// exists already, or a failing script. What it made is removed again on
+// failure, also when the command was interrupted (CreationFailed says what
+// could not be).
 // A missing or damaged country list or time-zone table is no failure: see
 // CreateReport.
 CreateReport createDatabase(const Target& target, const std::filesystem::path& schemaDir,

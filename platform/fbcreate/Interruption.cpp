@@ -1,4 +1,4 @@
-// The command's interruptions: both signals read by a thread of their own,
+// The command's interruptions: the signals read by a thread of their own,
 // the running calls of the open sessions cancelled.
 #include "platform/fbcreate/Interruption.h"
 
@@ -28,6 +28,8 @@ struct Watched {
     std::mutex mutex;
     std::set<unsigned int> attachments;
     std::function<void()> action;
+    int cleanups = 0;  // CleanupAfterInterruption alive
+    std::string endedAtOnce;
 };
 Watched& watched()
 {
@@ -35,19 +37,61 @@ Watched& watched()
     return *w;
 }
 
-sigset_t interruptSignals()
+bool ignoredAtStart(int signalNumber)
 {
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, SIGINT);
-    sigaddset(&set, SIGTERM);
+    struct sigaction found{};
+    return ::sigaction(signalNumber, nullptr, &found) == 0 && found.sa_handler == SIG_IGN;
+}
+
+// Fixed at the first call, from the preinit array. SIGINT and SIGTERM are
+// always read here: the engine's library sets handlers of its own for them,
+// also where they were ignored. SIGHUP and SIGQUIT, which it leaves alone,
+// stay ignored where the command was started so (nohup).
+const sigset_t& interruptSignals()
+{
+    static const sigset_t set = [] {
+        sigset_t s;
+        sigemptyset(&s);
+        sigaddset(&s, SIGINT);
+        sigaddset(&s, SIGTERM);
+        for (const int signalNumber : {SIGHUP, SIGQUIT})
+            if (!ignoredAtStart(signalNumber))
+                sigaddset(&s, signalNumber);
+        return s;
+    }();
     return set;
+}
+
+std::string signalName(int signalNumber)
+{
+    switch (signalNumber) {
+    case SIGINT: return "Ctrl+C (SIGINT)";
+    case SIGTERM: return "SIGTERM";
+    case SIGHUP: return "SIGHUP";
+    case SIGQUIT: return "SIGQUIT";
+    default: return {};
+    }
+}
+
+// Disabling cancels drops one that is pending; enabling them again lets
+// later ones through. Only an interruption sends one: a signal is marked
+// before its cancels are sent under the mutex, which the caller holds.
+void takeBackCancel(unsigned int db)
+{
+    if (s_signal.load() == 0)
+        return;
+    ISC_STATUS_ARRAY st;
+    isc_db_handle handle = db;
+    fb_cancel_operation(st, &handle, fb_cancel_disable);
+    fb_cancel_operation(st, &handle, fb_cancel_enable);
 }
 
 void cancelRunningCalls()
 {
     Watched& w = watched();
     const std::lock_guard lock(w.mutex);
+    if (w.cleanups > 0)
+        return;  // what puts things back runs to its end
     for (unsigned int db : w.attachments) {
         ISC_STATUS_ARRAY st;
         isc_db_handle handle = db;
@@ -55,16 +99,49 @@ void cancelRunningCalls()
     }
 }
 
+// SIGQUIT's own end: the process quits by it (with a core where the system
+// keeps them).
+[[noreturn]] void quitAsUsual()
+{
+    struct sigaction usual{};
+    usual.sa_handler = SIG_DFL;
+    sigemptyset(&usual.sa_mask);
+    ::sigaction(SIGQUIT, &usual, nullptr);
+    sigset_t quit;
+    sigemptyset(&quit);
+    sigaddset(&quit, SIGQUIT);
+    ::pthread_sigmask(SIG_UNBLOCK, &quit, nullptr);
+    ::raise(SIGQUIT);
+    std::_Exit(128 + SIGQUIT);
+}
+
+// A second signal: at once, as a user pressing Ctrl+C again means, saying
+// so in one line. The write may fail (no terminal any more): nothing else
+// is tried.
+[[noreturn]] void endAtOnce(int signalNumber, const std::string& words)
+{
+    std::string line = "zqCreateDb: ended at once by a second " + signalName(signalNumber);
+    if (!words.empty())
+        line += "; " + words;
+    line += '\n';
+    [[maybe_unused]] const auto written = ::write(STDERR_FILENO, line.data(), line.size());
+    std::_Exit(1);
+}
+
 void onSignal(int signalNumber)
 {
-    if (s_signal.exchange(signalNumber) != 0)
-        std::_Exit(1);  // a second one: at once, as a user pressing Ctrl+C again means
     std::function<void()> action;
+    std::string endedAtOnce;
     {
         Watched& w = watched();
         const std::lock_guard lock(w.mutex);
         action = w.action;
+        endedAtOnce = w.endedAtOnce;
     }
+    if (signalNumber == SIGQUIT && !action)
+        quitAsUsual();
+    if (s_signal.exchange(signalNumber) != 0)
+        endAtOnce(signalNumber, endedAtOnce);
     if (action)
         action();
     else
@@ -87,15 +164,13 @@ void watch(int fd)
 
 void blockInterruptions()
 {
-    const sigset_t set = interruptSignals();
-    ::pthread_sigmask(SIG_BLOCK, &set, nullptr);
+    ::pthread_sigmask(SIG_BLOCK, &interruptSignals(), nullptr);
 }
 
 void watchInterruptions()
 {
     blockInterruptions();
-    const sigset_t set = interruptSignals();
-    const int fd = ::signalfd(-1, &set, SFD_CLOEXEC);
+    const int fd = ::signalfd(-1, &interruptSignals(), SFD_CLOEXEC);
     if (fd < 0)
         return;  // the signals stay blocked: the command then ends only when killed
     std::thread(watch, fd).detach();
@@ -103,18 +178,25 @@ void watchInterruptions()
 
 int interruption() { return s_signal.load(); }
 
-std::string interruptionName()
+std::string interruptionName() { return signalName(interruption()); }
+
+CleanupAfterInterruption::CleanupAfterInterruption() : m_outer(t_cleaningUp)
 {
-    switch (interruption()) {
-    case SIGINT: return "Ctrl+C (SIGINT)";
-    case SIGTERM: return "SIGTERM";
-    default: return {};
-    }
+    t_cleaningUp = true;
+    Watched& w = watched();
+    const std::lock_guard lock(w.mutex);
+    ++w.cleanups;
+    for (unsigned int db : w.attachments)
+        takeBackCancel(db);
 }
 
-CleanupAfterInterruption::CleanupAfterInterruption() : m_outer(t_cleaningUp) { t_cleaningUp = true; }
-
-CleanupAfterInterruption::~CleanupAfterInterruption() { t_cleaningUp = m_outer; }
+CleanupAfterInterruption::~CleanupAfterInterruption()
+{
+    t_cleaningUp = m_outer;
+    Watched& w = watched();
+    const std::lock_guard lock(w.mutex);
+    --w.cleanups;
+}
 
 void throwIfInterrupted()
 {
@@ -129,6 +211,13 @@ void setInterruptAction(std::function<void()> action)
     w.action = std::move(action);
 }
 
+void setEndedAtOnceWords(const std::string& words)
+{
+    Watched& w = watched();
+    const std::lock_guard lock(w.mutex);
+    w.endedAtOnce = words;
+}
+
 void watchAttachment(unsigned int db)
 {
     Watched& w = watched();
@@ -141,6 +230,7 @@ void unwatchAttachment(unsigned int db)
     Watched& w = watched();
     const std::lock_guard lock(w.mutex);
     w.attachments.erase(db);
+    takeBackCancel(db);
 }
 
 } // namespace zq::fb

@@ -1,11 +1,16 @@
-// Ctrl+C (SIGINT) and SIGTERM stop a run of zqCreateDb cleanly. The
-// database engine's client library installs handlers of its own that shut
-// every attachment down from a thread of theirs while the program goes on
-// ending (a crash now and then, and the server's "connection shutdown" given
-// as the cause), so the command blocks both signals in every thread and
-// reads them here: the first marks the run interrupted and cancels what each
-// open session is doing, which then fails, is rolled back and is said once
-// by the command, as interrupted. A second one ends the process at once.
+// Ctrl+C (SIGINT), SIGTERM and SIGHUP (a closed terminal, a dropped ssh
+// session) stop a run of zqCreateDb cleanly. The database engine's client
+// library installs handlers of its own that shut every attachment down from
+// a thread of theirs while the program goes on ending (a crash now and then,
+// and the server's "connection shutdown" given as the cause), so the command
+// blocks the signals in every thread and reads them here: the first marks
+// the run interrupted and cancels what each open session is doing, which
+// then fails, is rolled back and is said once by the command, as
+// interrupted. A second one ends the process at once, said in one line.
+// SIGQUIT (Ctrl+\) is read here too, for the password prompt, which every
+// one of these ends with the terminal put back; elsewhere it quits as it
+// always does. Where the command was started with SIGHUP or SIGQUIT
+// ignored (nohup), it stays ignored.
 #pragma once
 
 #include "platform/fbcreate/FbSession.h"
@@ -21,12 +26,12 @@ public:
     using FbError::FbError;
 };
 
-// Blocks both signals in the calling thread; the program calls it before
+// Blocks the signals in the calling thread; the program calls it before
 // any library initialises itself (zqCreateDb: from its preinit array), so
 // that one coming while it loads waits for the watch.
 void blockInterruptions();
 
-// Made first thing in main, before any thread exists: blocks both signals
+// Made first thing in main, before any thread exists: blocks the signals
 // in this thread and every thread started after it, and watches them on a
 // thread of its own for the life of the process. Without it (the tests, the
 // program) nothing is ever interrupted.
@@ -35,7 +40,8 @@ void watchInterruptions();
 // The signal that interrupted the run; 0 while none did.
 int interruption();
 
-// "Ctrl+C (SIGINT)" or "SIGTERM": the signal as the user gave it.
+// "Ctrl+C (SIGINT)", "SIGTERM", "SIGHUP" or "SIGQUIT": the signal as the
+// user gave it.
 std::string interruptionName();
 
 // Throws Interrupted once the run was interrupted, but in the scope of a
@@ -44,7 +50,10 @@ void throwIfInterrupted();
 
 // What puts things back after an interruption (a half-made database
 // dropped, the mark of an upgrade that changed nothing removed) runs its
-// statements in the scope of one of these, on the thread that makes it.
+// statements in the scope of one of these, on the thread that makes it. A
+// cancel that an interruption sent while no call ran stays pending on its
+// attachment and would fail the next call, the cleanup's own: making one
+// takes such cancels back, and while one lives a signal cancels nothing.
 class CleanupAfterInterruption {
 public:
     CleanupAfterInterruption();
@@ -61,11 +70,17 @@ private:
 // passing an empty one.
 void setInterruptAction(std::function<void()> action);
 
+// What the line a second signal ends the process with says after "ended at
+// once by a second SIGTERM": what the run may leave and what to do, as the
+// command knows it for what it is doing. One line, no line end.
+void setEndedAtOnceWords(const std::string& words);
+
 // The attachments whose running call an interruption cancels: FbSession
 // lists its attachment while it is open.
 void watchAttachment(unsigned int db);
 // Takes it off the list before it is detached or dropped: once this has
-// returned, no cancel reaches it.
+// returned, no cancel reaches it, and one sent while no call ran is taken
+// back (a drop would fail on it).
 void unwatchAttachment(unsigned int db);
 
 } // namespace zq::fb

@@ -16,6 +16,7 @@
 #include <string>
 #include <termios.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -237,8 +238,8 @@ std::string readPasswordFile(const std::filesystem::path& file)
     throw std::runtime_error("the password file " + file.string() + " holds no ISC_PASSWORD= line with a password");
 }
 
-// Reads one line from the terminal with echo off. Ctrl+C or SIGTERM at the
-// prompt puts the terminal back and ends the command.
+// Reads one line from the terminal with echo off. Ctrl+C, SIGTERM, SIGHUP or
+// SIGQUIT at the prompt puts the terminal back and ends the command.
 std::string askPassword(const std::string& prompt)
 {
     if (!::isatty(STDIN_FILENO))
@@ -290,10 +291,35 @@ int interruptedAtTheEnd(const std::string& done)
     return 1;
 }
 
+// An interrupted creation, once it has removed what it made: said as
+// interrupted, with what it could not remove.
+std::string notMade(const std::string& database, const std::vector<std::string>& leftBehind)
+{
+    std::string said = "interrupted by " + zq::fb::interruptionName() + ": " + database + " was not made; ";
+    if (leftBehind.empty())
+        return said + "nothing was left behind";
+    said += "not all it made could be removed again:";
+    for (const std::string& left : leftBehind)
+        said += "\n" + left;
+    return said;
+}
+
+// What a creation ended at once may leave, and how to remove it, as one line.
+std::string madeSoFar(const zq::fb::Target& target, const zq::fb::CreateOptions& options)
+{
+    std::string words = "what it made may be left: the database " + target.database + " ("
+                        + zq::fb::databaseRemoval(target) + ")";
+    if (target.isServer() && !options.useExistingLogin && options.adminName != target.user)
+        words += ", the server login " + options.adminName + " (" + zq::fb::loginRemoval(options.adminName) + ")";
+    return words + "; then run the command again";
+}
+
 int upgrade(const Arguments& a)
 {
     zq::fb::Target target;
     target.database = a.database;
+    zq::fb::setEndedAtOnceWords("the database may stay shut to every login but SYSDBA and its owner until the next "
+                                "\"zqCreateDb --upgrade\", which goes on from where this one stopped");
     refuseUnusedInUpgrade(a, target.isServer());
     target.user = zq::fb::normalizedLogin(a.admin.empty() ? a.serverAccount() : a.admin);
     if (target.isServer()) {
@@ -347,15 +373,20 @@ int run(const Arguments& a)
     } else {
         target.user = options.adminName;
     }
+    zq::fb::setEndedAtOnceWords(madeSoFar(target, options));
 
     const std::filesystem::path schema = a.schemaDir ? *a.schemaDir : programDir() / "schema";
     const zq::fb::CreateReport report = [&] {
         try {
             return zq::fb::createDatabase(target, schema, options);
-        } catch (const std::exception& e) {
+        } catch (const zq::fb::CreationFailed& e) {
+            if (zq::fb::interruption() == 0)
+                throw;
+            throw std::runtime_error(notMade(a.database, e.leftBehind()));
+        } catch (const std::exception&) {
+            // Stopped before it made anything.
             if (zq::fb::interruption() != 0)
-                throw std::runtime_error("interrupted by " + zq::fb::interruptionName() + ": " + a.database
-                                         + " was not made; nothing was left behind");
+                throw std::runtime_error(notMade(a.database, {}));
             throw;
         }
     }();
@@ -368,7 +399,7 @@ int run(const Arguments& a)
 
 } // namespace
 
-// Both signals blocked before any library of the program initialises
+// The signals blocked before any library of the program initialises
 // itself: one that comes while the program loads waits for the watch that
 // main starts, instead of ending the process unsaid.
 extern "C" void blockInterruptionsEarly(int, char**, char**) { zq::fb::blockInterruptions(); }

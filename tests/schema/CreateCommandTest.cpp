@@ -38,10 +38,12 @@ std::filesystem::path command()
     return std::filesystem::path(bin ? bin : ".") / "bin" / "zqCreateDb";
 }
 
-// Runs the command with stdin from /dev/null (no terminal to ask on).
-Result run(const std::string& args)
+// Runs the command with stdin from /dev/null (no terminal to ask on), in
+// `folder` where one is given.
+Result run(const std::string& args, const std::filesystem::path& folder = {})
 {
-    const std::string line = "'" + command().string() + "' " + args + " </dev/null 2>&1";
+    const std::string in = folder.empty() ? std::string() : "cd '" + folder.string() + "' && ";
+    const std::string line = in + "'" + command().string() + "' " + args + " </dev/null 2>&1";
     Result r;
     FILE* p = ::popen(line.c_str(), "r");
     if (!p)
@@ -574,6 +576,27 @@ TEST(CreateCommand, RefusesBadInputClearly)
         EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
     }
     EXPECT_FALSE(std::filesystem::exists(file));
+}
+
+// A bare file name is a database in the current folder, as ./name is: made
+// there and upgraded there.
+TEST(CreateCommand, MakesADatabaseNamedWithoutItsFolderInTheCurrentFolder)
+{
+    TempDir dir(std::filesystem::temp_directory_path(), "zqcmd");
+    const Result made = run("--admin chief bare.fdb", dir.path());
+    ASSERT_EQ(made.status, 0) << made.output;
+    EXPECT_NE(made.output.find("Created bare.fdb ("), std::string::npos) << made.output;
+    const auto file = dir.path() / "bare.fdb";
+    ASSERT_TRUE(std::filesystem::exists(file));
+    EXPECT_EQ(FbSession::attach(Target{file.string(), "CHIEF", ""})
+                  .queryValue("SELECT \"VALUE\" FROM AOPTION WHERE NAME = 'DBADMIN'"),
+              "CHIEF");
+    const Result again = run("--admin chief bare.fdb", dir.path());
+    EXPECT_EQ(again.status, 1);
+    EXPECT_NE(again.output.find("the database file bare.fdb exists already"), std::string::npos) << again.output;
+    const Result upgraded = run("--upgrade --admin chief bare.fdb", dir.path());
+    EXPECT_EQ(upgraded.status, 0) << upgraded.output;
+    EXPECT_NE(upgraded.output.find("Upgraded bare.fdb (schema step "), std::string::npos) << upgraded.output;
 }
 
 // The engine would follow a link and create the database where it points:

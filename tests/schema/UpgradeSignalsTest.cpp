@@ -1,11 +1,15 @@
-// zqCreateDb --upgrade as an administrator stops it: Ctrl+C (SIGINT) or
-// SIGTERM at moments through its run, on an embedded database and on the
-// server. It ends by itself, never by the signal or a crash: exit 1 and
-// the interruption said once (or exit 0 where it had finished first); the
-// next run finishes the upgrade, and the database is what a clean upgrade
-// makes. And the upgrade of an embedded database another program has open
-// is refused in the command's own words, changing nothing.
+// zqCreateDb --upgrade as an administrator stops it: Ctrl+C (SIGINT),
+// SIGTERM or SIGHUP (a closed terminal) at moments through its run, on an
+// embedded database and on the server. It ends by itself, never by the
+// signal or a crash: exit 1 and the interruption said once (or exit 0 where
+// it had finished first); the next run finishes the upgrade, says that it
+// finished the one that had stopped, and the database is what a clean
+// upgrade makes. A second signal ends it at once in one line, and the next
+// run finishes it all the same. And the upgrade of an embedded database
+// another program has open is refused in the command's own words, changing
+// nothing.
 #include "tests/schema/SchemaDescription.h"
+#include "tests/schema/StartedCommand.h"
 #include "tests/support/ScratchDatabase.h"
 #include "tests/support/TempDir.h"
 
@@ -19,116 +23,28 @@
 
 #include <chrono>
 #include <csignal>
-#include <cstdlib>
-#include <fcntl.h>
+#include <ctime>
 #include <poll.h>
 #include <fstream>
 #include <functional>
+#include <regex>
 #include <spawn.h>
-#include <sstream>
 #include <string>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
 
-extern char** environ;
-
 using zq::fb::FbSession;
 using zq::fb::Target;
+using zq::test::Count;
+using zq::test::CreateDbCommand;
+using zq::test::SignalWords;
+using zq::test::Started;
 using zq::test::TempDir;
-using Clock = std::chrono::steady_clock;
+using Clock = Started::Clock;
 
 namespace {
-
-std::filesystem::path Command()
-{
-    const char* bin = std::getenv("ZQ_BINARY_DIR");
-    return std::filesystem::path(bin ? bin : ".") / "bin" / "zqCreateDb";
-}
-
-std::string ReadFile(const std::filesystem::path& file)
-{
-    std::ifstream in(file);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// A program started as from a shell: no signal blocked, its output (both
-// streams) into a file, no terminal to ask on.
-class Started
-{
-public:
-    Started(const std::vector<std::string>& arguments, const std::filesystem::path& output) : m_output(output)
-    {
-        posix_spawn_file_actions_t files;
-        posix_spawn_file_actions_init(&files);
-        posix_spawn_file_actions_addopen(&files, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_adddup2(&files, STDOUT_FILENO, STDERR_FILENO);
-        posix_spawnattr_t attributes;
-        posix_spawnattr_init(&attributes);
-        sigset_t none, both;
-        sigemptyset(&none);
-        sigemptyset(&both);
-        sigaddset(&both, SIGTERM);
-        sigaddset(&both, SIGINT);
-        posix_spawnattr_setsigmask(&attributes, &none);
-        posix_spawnattr_setsigdefault(&attributes, &both);
-        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-        std::vector<char*> argv;
-        for (const std::string& a : arguments)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        if (posix_spawn(&m_pid, argv[0], &files, &attributes, argv.data(), environ) != 0)
-            m_pid = -1;
-        posix_spawn_file_actions_destroy(&files);
-        posix_spawnattr_destroy(&attributes);
-    }
-    ~Started()
-    {
-        if (m_pid > 0 && !m_ended) {
-            ::kill(m_pid, SIGKILL);
-            ::waitpid(m_pid, nullptr, 0);
-        }
-    }
-    Started(const Started&) = delete;
-    Started& operator=(const Started&) = delete;
-
-    bool Running() const { return m_pid > 0; }
-    void Signal(int signalNumber) const { ::kill(m_pid, signalNumber); }
-    // Its wait status once it has ended, within `limit`; false where it
-    // did not end.
-    bool Ended(std::chrono::seconds limit = std::chrono::seconds(300))
-    {
-        const auto deadline = Clock::now() + limit;
-        while (::waitpid(m_pid, &m_status, WNOHANG) == 0) {
-            if (Clock::now() > deadline)
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        m_ended = true;
-        return true;
-    }
-    int Status() const { return m_status; }
-    std::string Output() const { return ReadFile(m_output); }
-
-private:
-    std::filesystem::path m_output;
-    pid_t m_pid = -1;
-    int m_status = 0;
-    bool m_ended = false;
-};
-
-std::size_t Count(const std::string& text, const std::string& part)
-{
-    std::size_t n = 0;
-    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++n;
-    return n;
-}
 
 // A database at step 11, as the schema of main 5fb1c49 made it.
 void MakeOlderDatabase(const Target& target)
@@ -145,30 +61,63 @@ struct Upgrades {
     std::function<void()> fresh;       // the older database again
 };
 
+// A whole upgrade of the older database: how long it takes here and the
+// schema it leaves, which every interrupted one must end in too.
+struct WholeUpgrade {
+    Clock::duration took{};
+    std::vector<std::string> schema;
+};
+
+void RunWhole(Upgrades& upgrades, const std::filesystem::path& work, WholeUpgrade& whole)
+{
+    upgrades.fresh();
+    const auto began = Clock::now();
+    {
+        Started run(upgrades.command, work / "whole.txt");
+        ASSERT_TRUE(run.Running());
+        ASSERT_TRUE(run.Ended());
+        ASSERT_TRUE(run.Succeeded()) << run.Output();
+    }
+    whole.took = Clock::now() - began;
+    auto s = FbSession::attach(upgrades.target);
+    whole.schema = zq::test::describeSchema(s);
+    std::printf("A whole upgrade takes %lld ms here\n",
+                static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(whole.took).count()));
+}
+
+std::chrono::milliseconds Fraction(const WholeUpgrade& whole, double moment)
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(whole.took * moment);
+}
+
+// After a run that stopped (it said `said`), the next run finishes the
+// upgrade, says so where the stopped one had changed the database, and
+// leaves it open and as a clean upgrade does.
+void TheNextRunFinishesIt(Upgrades& upgrades, const std::filesystem::path& work, const WholeUpgrade& whole,
+                          const std::string& said)
+{
+    Started next(upgrades.command, work / "next.txt");
+    ASSERT_TRUE(next.Ended());
+    ASSERT_TRUE(next.Succeeded()) << said << "\nthen: " << next.Output();
+    if (said.find("before it finished") != std::string::npos) {
+        EXPECT_NE(next.Output().find("finishing the upgrade begun "), std::string::npos) << next.Output();
+    }
+    auto s = FbSession::attach(upgrades.target);
+    EXPECT_EQ(s.queryValue("SELECT MON$SHUTDOWN_MODE FROM MON$DATABASE"), "0");
+    EXPECT_EQ(zq::test::schemaDifference(whole.schema, zq::test::describeSchema(s)), "");
+    EXPECT_EQ(s.queryValue("SELECT COUNT(*) FROM SCHEMA_STEP WHERE STEP = 0"), "0");
+}
+
 // The upgrade sent `signalNumber` at fractions of the time a whole run
 // takes here: each run ends cleanly and the next finishes it, as a clean
 // upgrade would.
 void InterruptedAtMoments(Upgrades& upgrades, const std::filesystem::path& work, int signalNumber,
                           const std::vector<double>& moments)
 {
-    upgrades.fresh();
-    const auto began = Clock::now();
-    {
-        Started whole(upgrades.command, work / "whole.txt");
-        ASSERT_TRUE(whole.Running());
-        ASSERT_TRUE(whole.Ended());
-        ASSERT_TRUE(WIFEXITED(whole.Status()) && WEXITSTATUS(whole.Status()) == 0) << whole.Output();
-    }
-    const auto took = Clock::now() - began;
-    std::vector<std::string> clean;
-    {
-        auto s = FbSession::attach(upgrades.target);
-        clean = zq::test::describeSchema(s);
-    }
-    std::printf("A whole upgrade takes %lld ms here\n",
-                static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
+    WholeUpgrade whole;
+    ASSERT_NO_FATAL_FAILURE(RunWhole(upgrades, work, whole));
     for (const double moment : moments) {
-        const auto after = std::chrono::duration_cast<std::chrono::milliseconds>(took * moment);
+        const auto after = Fraction(whole, moment);
         SCOPED_TRACE("signal " + std::to_string(signalNumber) + " after " + std::to_string(after.count()) + " ms");
         upgrades.fresh();
         Started run(upgrades.command, work / "run.txt");
@@ -183,42 +132,128 @@ void InterruptedAtMoments(Upgrades& upgrades, const std::filesystem::path& work,
             EXPECT_EQ(Count(said, "interrupted"), 0u) << said;  // it had finished
         } else {
             EXPECT_EQ(code, 1) << said;
-            EXPECT_EQ(Count(said, "interrupted by " + std::string(signalNumber == SIGINT ? "Ctrl+C (SIGINT)" : "SIGTERM")),
-                      1u)
-                << said;
+            EXPECT_EQ(Count(said, "interrupted by " + SignalWords(signalNumber)), 1u) << said;
             EXPECT_EQ(said.find("Mend what stopped it"), std::string::npos) << said;
             EXPECT_EQ(said.find("connection shutdown"), std::string::npos) << said;
         }
-        Started next(upgrades.command, work / "next.txt");
-        ASSERT_TRUE(next.Ended());
-        ASSERT_TRUE(WIFEXITED(next.Status()) && WEXITSTATUS(next.Status()) == 0) << said << "\nthen: " << next.Output();
-        auto s = FbSession::attach(upgrades.target);
-        EXPECT_EQ(s.queryValue("SELECT MON$SHUTDOWN_MODE FROM MON$DATABASE"), "0");
-        EXPECT_EQ(zq::test::schemaDifference(clean, zq::test::describeSchema(s)), "");
-        EXPECT_EQ(s.queryValue("SELECT COUNT(*) FROM SCHEMA_STEP WHERE STEP = 0"), "0");
+        TheNextRunFinishesIt(upgrades, work, whole, said);
     }
+}
+
+// The embedded older database, made once for the program's tests (it
+// takes seconds), which each copies.
+const std::filesystem::path& OlderEmbeddedDatabase()
+{
+    static const TempDir folder(std::filesystem::temp_directory_path(), "zqolder");
+    static const std::filesystem::path older = [] {
+        const auto file = folder.path() / "older.fdb";
+        MakeOlderDatabase(Target{file.string(), "CHIEF", ""});
+        return file;
+    }();
+    return older;
+}
+
+// A copy of the embedded older database, upgraded by its administrator.
+struct EmbeddedUpgrades {
+    explicit EmbeddedUpgrades(const std::filesystem::path& work)
+        : file(work / "db.fdb"),
+          upgrades{Target{file.string(), "CHIEF", ""},
+                   {CreateDbCommand().string(), "--upgrade", "--admin", "chief", file.string()},
+                   [this] {
+                       std::filesystem::copy_file(OlderEmbeddedDatabase(), file,
+                                                  std::filesystem::copy_options::overwrite_existing);
+                   }}
+    {
+    }
+    std::filesystem::path file;
+    Upgrades upgrades;
+};
+
+// The local time as the upgrade's row keeps it: "YYYY-MM-DD HH:MM:SS".
+std::string LocalTimeNow()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    ::localtime_r(&now, &local);
+    char text[20];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+    return text;
 }
 
 const std::vector<double> Moments = {0.05, 0.3, 0.55, 0.8};
 
-TEST(UpgradeSignals, SigtermAndCtrlCEndItCleanlyAndTheNextRunFinishesIt)
+TEST(UpgradeSignals, TheSignalsEndItCleanlyAndTheNextRunFinishesIt)
 {
     TempDir work(std::filesystem::temp_directory_path(), "zqsignal");
-    const auto older = work.path() / "older.fdb";
-    const auto file = work.path() / "db.fdb";
-    MakeOlderDatabase(Target{older.string(), "CHIEF", ""});
-    Upgrades upgrades{Target{file.string(), "CHIEF", ""},
-                      {Command().string(), "--upgrade", "--admin", "chief", file.string()},
-                      [&] {
-                          std::filesystem::copy_file(older, file, std::filesystem::copy_options::overwrite_existing);
-                      }};
+    EmbeddedUpgrades embedded(work.path());
     for (const int signalNumber : {SIGTERM, SIGINT}) {
         SCOPED_TRACE(signalNumber);
-        InterruptedAtMoments(upgrades, work.path(), signalNumber, Moments);
+        InterruptedAtMoments(embedded.upgrades, work.path(), signalNumber, Moments);
     }
+    InterruptedAtMoments(embedded.upgrades, work.path(), SIGHUP, {0.05, 0.55});
 }
 
-TEST(UpgradeSignals, SigtermAndCtrlCEndItCleanlyAndTheNextRunFinishesItOnTheServer)
+// A run interrupted after its first change (a moment through a whole run's
+// time where it has changed the database and not finished), then the run
+// that finishes it: its own output says so, with the step the stopped one
+// began at and when it began.
+TEST(UpgradeSignals, TheRunThatFinishesAStoppedUpgradeSaysWhereAndWhenItBegan)
+{
+    TempDir work(std::filesystem::temp_directory_path(), "zqsignal");
+    EmbeddedUpgrades embedded(work.path());
+    WholeUpgrade whole;
+    ASSERT_NO_FATAL_FAILURE(RunWhole(embedded.upgrades, work.path(), whole));
+    bool stoppedAfterAChange = false;
+    for (const double moment : {0.5, 0.3, 0.7, 0.15, 0.85}) {
+        SCOPED_TRACE(moment);
+        embedded.upgrades.fresh();
+        const std::string before = LocalTimeNow();
+        Started run(embedded.upgrades.command, work.path() / "run.txt");
+        ASSERT_TRUE(run.Running());
+        std::this_thread::sleep_for(Fraction(whole, moment));  // the moment chosen, not a wait for a state
+        run.Signal(SIGTERM);
+        ASSERT_TRUE(run.Ended());
+        const std::string after = LocalTimeNow();
+        if (run.Output().find("interrupted by SIGTERM before it finished") == std::string::npos)
+            continue;  // it had changed nothing yet, or had finished
+        stoppedAfterAChange = true;
+        Started next(embedded.upgrades.command,
+                     Started::Options{work.path() / "next.txt", work.path() / "next-errors.txt", {}, {}});
+        ASSERT_TRUE(next.Ended());
+        ASSERT_TRUE(next.Succeeded()) << next.Output() << next.Errors();
+        const std::string said = next.Output();
+        const std::string begun = "Upgraded " + embedded.file.string() + " (schema step 11 to "
+                                  + std::to_string(zq::fb::ProgramSchemaLevel) + ", finishing the upgrade begun ";
+        const auto at = said.find(begun);
+        ASSERT_NE(at, std::string::npos) << said;
+        const std::string stamp = said.substr(at + begun.size(), before.size());
+        EXPECT_GE(stamp, before) << said;
+        EXPECT_LE(stamp, after) << said;
+        EXPECT_EQ(said.substr(at + begun.size() + stamp.size(), 18), " that had stopped)") << said;
+        break;
+    }
+    EXPECT_TRUE(stoppedAfterAChange) << "no moment stopped the upgrade after its first change";
+}
+
+// A second signal ends the run at once, in one line that says what the
+// next run does; the next run finishes the upgrade.
+TEST(UpgradeSignals, ASecondSignalEndsItAtOnceInOneLine)
+{
+    TempDir work(std::filesystem::temp_directory_path(), "zqsignal");
+    EmbeddedUpgrades embedded(work.path());
+    WholeUpgrade whole;
+    ASSERT_NO_FATAL_FAILURE(RunWhole(embedded.upgrades, work.path(), whole));
+    embedded.upgrades.fresh();
+    Started run(embedded.upgrades.command, work.path() / "run.txt");
+    std::string said;
+    ASSERT_NO_FATAL_FAILURE(zq::test::SignalledTwice(run, Fraction(whole, 0.4), said));
+    EXPECT_NE(said.find("the next \"zqCreateDb --upgrade\", which goes on from where this one stopped\n"),
+              std::string::npos)
+        << said;
+    TheNextRunFinishesIt(embedded.upgrades, work.path(), whole, said);
+}
+
+TEST(UpgradeSignals, TheSignalsEndItCleanlyAndTheNextRunFinishesItOnTheServer)
 {
     ZQ_REQUIRE_SERVER();
     TempDir work(std::filesystem::temp_directory_path(), "zqsignal");
@@ -228,7 +263,7 @@ TEST(UpgradeSignals, SigtermAndCtrlCEndItCleanlyAndTheNextRunFinishesItOnTheServ
     std::ofstream(password) << sysdba.password << '\n';
     ::chmod(password.c_str(), 0600);
     Upgrades upgrades{sysdba,
-                      {Command().string(), "--upgrade", "--server-password-file", password.string(), sysdba.database},
+                      {CreateDbCommand().string(), "--upgrade", "--server-password-file", password.string(), sysdba.database},
                       [&] {
                           try {
                               FbSession::attach(sysdba).dropDatabase();
@@ -238,6 +273,7 @@ TEST(UpgradeSignals, SigtermAndCtrlCEndItCleanlyAndTheNextRunFinishesItOnTheServ
                       }};
     InterruptedAtMoments(upgrades, work.path(), SIGTERM, {0.05, 0.4, 0.75});
     InterruptedAtMoments(upgrades, work.path(), SIGINT, {0.3});
+    InterruptedAtMoments(upgrades, work.path(), SIGHUP, {0.55});
     FbSession::attach(sysdba).dropDatabase();
 }
 
@@ -284,7 +320,7 @@ TEST(UpgradeSignals, AnEmbeddedDatabaseOpenInAnotherProgramIsRefusedInWords)
     }
     ASSERT_NE(answered.find("READYNOW"), std::string::npos) << answered;
 
-    Started refused({Command().string(), "--upgrade", "--admin", "chief", file.string()}, work.path() / "refused.txt");
+    Started refused({CreateDbCommand().string(), "--upgrade", "--admin", "chief", file.string()}, work.path() / "refused.txt");
     ASSERT_TRUE(refused.Ended());
     const std::string said = refused.Output();
     EXPECT_TRUE(WIFEXITED(refused.Status()) && WEXITSTATUS(refused.Status()) == 1) << said;
@@ -298,7 +334,7 @@ TEST(UpgradeSignals, AnEmbeddedDatabaseOpenInAnotherProgramIsRefusedInWords)
     ::close(output[0]);
     int status = 0;
     ::waitpid(holder, &status, 0);
-    Started upgraded({Command().string(), "--upgrade", "--admin", "chief", file.string()}, work.path() / "upgraded.txt");
+    Started upgraded({CreateDbCommand().string(), "--upgrade", "--admin", "chief", file.string()}, work.path() / "upgraded.txt");
     ASSERT_TRUE(upgraded.Ended());
     EXPECT_TRUE(WIFEXITED(upgraded.Status()) && WEXITSTATUS(upgraded.Status()) == 0) << upgraded.Output();
     EXPECT_NE(upgraded.Output().find("(schema step 11 to " + std::to_string(zq::fb::ProgramSchemaLevel) + ")"),
