@@ -57,12 +57,12 @@ ShutMode shutModeOf(const Target& target)
     }
 }
 
-void shutToOneConnection(const Target& target)
+void shutToOneConnection(const Target& target, Shutdown how)
 {
     ServiceSession service(target);
     std::vector<char> action = properties(service);
     addServiceByte(action, isc_spb_prp_shutdown_mode, isc_spb_prp_sm_single);
-    addServiceNumber(action, isc_spb_prp_attachments_shutdown, 0);
+    addServiceNumber(action, how == Shutdown::Forced ? isc_spb_prp_force_shutdown : isc_spb_prp_attachments_shutdown, 0);
     service.run(action);
 }
 

@@ -8,6 +8,9 @@
 #include "platform/fbcreate/SchemaSteps.h"
 
 #include <array>
+#include <chrono>
+#include <map>
+#include <thread>
 #include <cstdint>
 
 namespace zq::fb {
@@ -63,23 +66,69 @@ std::string loginMayNotUpgrade(const std::string& database, const std::string& l
     return text + ". Nothing was changed";
 }
 
-void refuseOtherConnections(FbSession& session, const std::string& database)
+namespace {
+
+// Every other connection: its number and "login|address|process". The
+// server's own attachments (garbage collector, cache writer) are flagged
+// as system ones.
+std::vector<std::pair<std::string, std::string>> otherConnections(FbSession& session)
 {
-    // The server's own attachments (garbage collector, cache writer) are
-    // flagged as system ones.
-    const auto others = session.queryColumn(
-        "SELECT TRIM(COALESCE(MON$USER, '')) || '|' || TRIM(COALESCE(MON$REMOTE_ADDRESS, '')) || '|' || "
-        "TRIM(COALESCE(MON$REMOTE_PROCESS, '')) FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION "
-        "AND COALESCE(MON$SYSTEM_FLAG, 0) = 0 ORDER BY MON$ATTACHMENT_ID");
-    if (others.empty())
-        return;
+    std::vector<std::pair<std::string, std::string>> others;
+    for (const std::string& row : session.queryColumn(
+             "SELECT MON$ATTACHMENT_ID || '#' || TRIM(COALESCE(MON$USER, '')) || '|' || "
+             "TRIM(COALESCE(MON$REMOTE_ADDRESS, '')) || '|' || TRIM(COALESCE(MON$REMOTE_PROCESS, '')) FROM "
+             "MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION AND COALESCE(MON$SYSTEM_FLAG, 0) = 0 "
+             "ORDER BY MON$ATTACHMENT_ID")) {
+        const auto hash = row.find('#');
+        others.emplace_back(row.substr(0, hash), row.substr(hash + 1));
+    }
+    return others;
+}
+
+[[noreturn]] void throwOthers(const std::vector<std::string>& rows, const std::string& database)
+{
     std::string list;
-    for (const std::string& row : others)
+    for (const std::string& row : rows)
         list += (list.empty() ? "" : ", ") + describeConnection(row);
-    throw FbError(std::to_string(others.size()) + (others.size() == 1 ? " other connection uses " : " other connections use ")
+    throw FbError(std::to_string(rows.size()) + (rows.size() == 1 ? " other connection uses " : " other connections use ")
                   + database + ": " + list + ". The upgrade does not start while programs are connected (a program "
                   "left open would fail on the upgraded database): ask everyone to close zqDesk, then run the upgrade "
                   "again; nothing was changed");
+}
+
+} // namespace
+
+void refuseOtherConnections(FbSession& session, const std::string& database)
+{
+    std::vector<std::string> rows;
+    for (const auto& [id, row] : otherConnections(session))
+        rows.push_back(row);
+    if (!rows.empty())
+        throwOthers(rows, database);
+}
+
+void refuseLastingConnections(FbSession& session, const std::string& database)
+{
+    using Clock = std::chrono::steady_clock;
+    constexpr auto LastingConnection = std::chrono::seconds(2);
+    const auto began = Clock::now();
+    std::map<std::string, Clock::time_point> firstSeen;
+    for (;;) {
+        const auto now = Clock::now();
+        const auto others = otherConnections(session);
+        if (others.empty())
+            return;
+        std::vector<std::string> lasting;
+        for (const auto& [id, row] : others)
+            if (now - firstSeen.try_emplace(id, now).first->second >= LastingConnection)
+                lasting.push_back(row);
+        if (!lasting.empty())
+            throwOthers(lasting, database);
+        // After the moment, only attempts begun within it are there.
+        if (now - began >= LastingConnection)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
 }
 
 std::string databaseAdministrator(FbSession& session, const std::string& database)

@@ -36,6 +36,13 @@ std::string loginMayNotUpgrade(const std::string& database, const std::string& l
 // (refuseLoginThatCannotUpgrade).
 void refuseOtherConnections(FbSession& session, const std::string& database);
 
+// The same for the connections that stay: others are given a moment
+// (LastingConnection) to end, as a program starting or a script trying
+// again ends its attempt at once, while the database stays open to new
+// ones; one that is still there after it is named. Returns once none of
+// those it saw stayed so long.
+void refuseLastingConnections(FbSession& session, const std::string& database);
+
 // The database's administrator: AOPTION DBADMIN, or the options' owner
 // where the login may not read them. Throws FbError for a database without
 // AOPTION, which is no zqDesk database.

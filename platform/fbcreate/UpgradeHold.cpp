@@ -127,23 +127,16 @@ void UpgradeHold::take()
 
 void UpgradeHold::shutForUpgrade()
 {
+    // Shut to one connection already, it is only asked whether this login
+    // may (a forced shutdown there would end the holder of its place).
+    const bool shut = m_found == ShutMode::Single;
+    if (!shut)
+        refuseOthersAndLogin();
     try {
-        shutToOneConnection(m_target);
+        shutToOneConnection(m_target, shut ? Shutdown::Waiting : Shutdown::Forced);
     } catch (const FbError& e) {
-        if (e.hasCode(isc_no_priv)) {
-            if (m_found != ShutMode::Open)
-                throw withCodes(loginMayNotUpgrade(m_target.database, m_target.user, {}, {}), e);
-            FbSession look = FbSession::attach(m_target);
-            refuseLoginThatCannotUpgrade(look, m_target.database, databaseAdministrator(look, m_target.database));
-            throw;
-        }
-        if (e.hasCode(isc_shutfail)) {
-            // Others kept it open: who, is looked at on a session of its own.
-            FbSession look = FbSession::attach(m_target);
-            refuseOtherConnections(look, m_target.database);
-            throw withCodes("another connection to " + m_target.database + " kept the upgrade from shutting it to "
-                            "others, and has ended since; nothing was changed: run the upgrade again", e);
-        }
+        if (e.hasCode(isc_no_priv))
+            throw withCodes(loginMayNotUpgrade(m_target.database, m_target.user, {}, {}), e);
         // Refused as shut to one connection already: found so, or shut by
         // this very call, whose manager passes on a refusal its own
         // attachment met once the shutdown was done.
@@ -153,6 +146,23 @@ void UpgradeHold::shutForUpgrade()
     // The header says whether it is shut now; the session's check below
     // whether it is shut to the upgrade alone.
     m_shutByHold = m_found != ShutMode::Single && shutModeOf(m_target) == ShutMode::Single;
+}
+
+void UpgradeHold::refuseOthersAndLogin()
+{
+    std::optional<FbSession> look;
+    try {
+        look = FbSession::attach(m_target);
+    } catch (const FbError& e) {
+        if (!refusedAsShut(e))
+            rethrowAttachRefusal(e, m_target);
+        // Shut to SYSDBA and the owner, and this login is neither.
+        throw withCodes(loginMayNotUpgrade(m_target.database, m_target.user, {}, {}), e);
+    }
+    refuseLoginThatCannotUpgrade(*look, m_target.database, databaseAdministrator(*look, m_target.database));
+    // The shutdown ends every other connection at once: one that stays is
+    // named instead, attempts under way are ended with it.
+    refuseLastingConnections(*look, m_target.database);
 }
 
 bool UpgradeHold::placeIsOurs()

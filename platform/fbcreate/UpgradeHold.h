@@ -16,13 +16,19 @@
 // database's header, so a killed run leaves it as it was at that moment.
 //
 // It takes the database by shutting it to one connection through the
-// services manager, as gfix does, and then attaching the upgrade's session
-// into that one place; it gives it back through the services manager too.
-// The upgrade's own attachment never shuts the database: others'
-// attachments coming in while an attachment shuts the database for itself
-// can leave the server holding the place for good. The session checks
-// that the database is shut to it alone before anything runs (another
-// upgrade that opened it meanwhile is not taken for its administrator).
+// services manager, as "gfix -shut single -force 0" does, and then
+// attaching the upgrade's session into that one place; it gives it back
+// through the services manager too. Before that it looks at the others'
+// connections: one that stays a moment is named and nothing changes, so
+// the forced shutdown ends only attempts under way (a program starting, a
+// script trying again). The upgrade's own attachment never shuts the
+// database, and the shutdown waits for nobody: an office saw the server
+// keep the one place for good, nobody let in until it was restarted,
+// after others' attaches came in while a shutdown waited for the
+// attachments to end; the forced one, as gfix gives it, never showed it.
+// The session checks that the database is shut to it alone before anything
+// runs (another upgrade that opened it meanwhile is not taken for its
+// administrator's shutdown).
 //
 // While the database is shut to one connection, every attempt to attach
 // takes that one place for a moment, also an attempt the server then
@@ -99,6 +105,7 @@ public:
 private:
     void take();
     void shutForUpgrade();
+    void refuseOthersAndLogin();
     bool placeIsOurs();
     void readUnfinishedUpgrade();
     Done doneSoFar();
