@@ -114,9 +114,9 @@ void CheckAttachment(const s_MailAttachment& attachment)
 {
     // A name that would lead out of the document's folder is refused, not guessed at.
     if (zq::mailclient::HoldsUnsafeNameCharacter(attachment.name))
-        throw CZQException(QStringLiteral("The name holds a path separator or a control character"));
+        throw CZQException(QStringLiteral("The name holds a path separator or a control character."));
     if (attachment.path.isEmpty())
-        throw CZQException(QStringLiteral("The content was not saved into the temporary folder"));
+        throw CZQException(QStringLiteral("The content was not saved into the temporary folder."));
 }
 
 void AddLink(CDynDatabase& facade, std::int64_t note, std::int64_t target, std::int64_t relIndex)
