@@ -19,11 +19,15 @@ using Clock = std::chrono::steady_clock;
 
 bool refusedAsShut(const FbError& e) { return e.gdscode() == isc_shutdown; }
 
+// A forced shutdown meeting others' attaches under way may be refused as
+// a deadlock for a moment.
+bool refusedForAMoment(const FbError& e) { return e.hasCode(isc_deadlock) || e.hasCode(isc_lock_conflict); }
+
 // `attempt` tried again, after short and irregular pauses, while the server
-// refuses it as shut; the last refusal is thrown once PlaceWait has passed
-// or, where `stopsOnSignal`, the run was interrupted.
+// refuses it as shut (`passes`); the last refusal is thrown once PlaceWait
+// has passed or, where `stopsOnSignal`, the run was interrupted.
 template <typename Attempt>
-auto passingOthersAttempts(Attempt attempt, bool stopsOnSignal)
+auto passingOthersAttempts(Attempt attempt, bool stopsOnSignal, bool (*passes)(const FbError&) = refusedAsShut)
 {
     const auto deadline = Clock::now() + PlaceWait;
     std::minstd_rand jitter(static_cast<unsigned>(Clock::now().time_since_epoch().count()));
@@ -32,7 +36,7 @@ auto passingOthersAttempts(Attempt attempt, bool stopsOnSignal)
         try {
             return attempt();
         } catch (const FbError& e) {
-            if (!refusedAsShut(e) || Clock::now() >= deadline || (stopsOnSignal && interruption() != 0))
+            if (!passes(e) || Clock::now() >= deadline || (stopsOnSignal && interruption() != 0))
                 throw;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs + static_cast<int>(jitter() % pauseMs)));
@@ -133,7 +137,8 @@ void UpgradeHold::shutForUpgrade()
     if (!shut)
         refuseOthersAndLogin();
     try {
-        shutToOneConnection(m_target, shut ? Shutdown::Waiting : Shutdown::Forced);
+        passingOthersAttempts([&] { shutToOneConnection(m_target, shut ? Shutdown::Waiting : Shutdown::Forced); },
+                              true, refusedForAMoment);
     } catch (const FbError& e) {
         if (e.hasCode(isc_no_priv))
             throw withCodes(loginMayNotUpgrade(m_target.database, m_target.user, {}, {}), e);
