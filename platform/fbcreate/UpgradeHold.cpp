@@ -294,15 +294,16 @@ FbError UpgradeHold::stop(const std::exception& e)
                               "from where it stopped.";
     if (done == Done::Nothing) {
         const bool known = m_found == ShutMode::Open || m_found == ShutMode::Multi || m_found == ShutMode::Single;
-        const std::string state = !problem.empty() ? std::string(".") + problem + "."
-                                  : known          ? " " + foundWords() + "."
-                                                   : std::string();
         if (interruption() != 0)
-            return withCodes("the upgrade was interrupted by " + interruptionName() + " before it changed anything:"
-                                 + (state.empty() ? std::string(" nothing was changed.") : state) + " Run \"zqCreateDb --upgrade\" again to bring it up to date",
+            return withCodes("the upgrade was interrupted by " + interruptionName() + " before it changed anything"
+                                 + (!problem.empty() ? "." + problem : ": " + (known ? foundWords() : "nothing was changed"))
+                                 + ". Run \"zqCreateDb --upgrade\" again to bring it up to date",
                              error);
-        const bool sayState = !state.empty() && (m_found != ShutMode::Open || !problem.empty());
-        return withCodes(std::string(error.what()) + (sayState ? "." + state : std::string()), error);
+        if (!problem.empty())
+            return withCodes(std::string(error.what()) + "." + problem + ".", error);
+        if (m_found == ShutMode::Multi || m_found == ShutMode::Single)
+            return withCodes(std::string(error.what()) + ". " + foundWords() + ".", error);
+        return error;
     }
     if (interruption() != 0)
         return withCodes("the upgrade was interrupted by " + interruptionName() + " before it finished. zqDesk does "
