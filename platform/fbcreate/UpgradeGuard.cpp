@@ -98,15 +98,6 @@ std::vector<std::pair<std::string, std::string>> otherConnections(FbSession& ses
 
 } // namespace
 
-void refuseOtherConnections(FbSession& session, const std::string& database)
-{
-    std::vector<std::string> rows;
-    for (const auto& [id, row] : otherConnections(session))
-        rows.push_back(row);
-    if (!rows.empty())
-        throwOthers(rows, database);
-}
-
 void refuseLastingConnections(FbSession& session, const std::string& database)
 {
     using Clock = std::chrono::steady_clock;

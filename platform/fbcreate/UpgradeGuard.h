@@ -32,11 +32,8 @@ std::string loginMayNotUpgrade(const std::string& database, const std::string& l
                                const std::string& admin);
 
 // Throws FbError naming the other connections to the database (login, host
-// and program), if any; the login must see them all
-// (refuseLoginThatCannotUpgrade).
-void refuseOtherConnections(FbSession& session, const std::string& database);
-
-// The same for the connections that stay: others are given a moment
+// and program) that stay: the login must see them all
+// (refuseLoginThatCannotUpgrade). Others are given a moment
 // (LastingConnection) to end, as a program starting or a script trying
 // again ends its attempt at once, while the database stays open to new
 // ones; one that is still there after it is named. Returns once none of

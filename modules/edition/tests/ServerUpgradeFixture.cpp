@@ -55,6 +55,21 @@ std::vector<std::string> Schema(FbSession& s)
     return all;
 }
 
+int OtherConnections(FbSession& session)
+{
+    return std::stoi(session.queryValue("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> "
+                                        "CURRENT_CONNECTION AND COALESCE(MON$SYSTEM_FLAG, 0) = 0"));
+}
+
+void MakeOlderDatabase(const Target& sysdba, const Target& owner)
+{
+    zq::fb::CreateOptions options;
+    options.adminName = owner.user;
+    options.adminPassword = owner.password;
+    options.countriesFile.clear();
+    zq::fb::createDatabase(sysdba, OldSchema(), options);
+}
+
 zq::fb::FbSession AttachWhenFree(const zq::fb::Target& who)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
@@ -153,11 +168,7 @@ void ServerUpgrade::SetUp()
     m_database = "localhost:" + (m_dir->path() / "old.fdb").string();
     m_sysdba = Target{m_database, "SYSDBA", zq::test::serverAdminPassword()};
     m_admin = Target{m_database, Random("ZQCHIEF"), Random("Pw'")};
-    zq::fb::CreateOptions options;
-    options.adminName = m_admin.user;
-    options.adminPassword = m_admin.password;
-    options.countriesFile.clear();
-    zq::fb::createDatabase(m_sysdba, OldSchema(), options);
+    MakeOlderDatabase(m_sysdba, m_admin);
     m_adminMade = true;
     ASSERT_EQ(Admin().queryValue("SELECT MAX(STEP) FROM SCHEMA_STEP"), "11");
 

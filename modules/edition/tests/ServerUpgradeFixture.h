@@ -32,6 +32,14 @@ std::string Random(const char* prefix);
 // again: routines, triggers, grants and the steps recorded.
 std::vector<std::string> Schema(zq::fb::FbSession& s);
 
+// The connections to the database other than the session's own (the
+// server's own not counted).
+int OtherConnections(zq::fb::FbSession& session);
+
+// A database at the older build's step made on the server by `sysdba`, with
+// `owner` its administrator (a new login).
+void MakeOlderDatabase(const zq::fb::Target& sysdba, const zq::fb::Target& owner);
+
 // An attach by `who` tried again for up to 30 s while the server refuses it
 // as shut: the one connection a shut database allows may be the server's
 // own for a moment (a header read through the services manager ends its

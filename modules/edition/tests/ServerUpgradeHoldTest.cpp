@@ -41,12 +41,6 @@ using zq::fb::ShutMode;
 using zq::fb::Target;
 using namespace zq::upgradetest;
 
-int OtherConnections(FbSession& session)
-{
-    return std::stoi(session.queryValue("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> "
-                                        "CURRENT_CONNECTION AND COALESCE(MON$SYSTEM_FLAG, 0) = 0"));
-}
-
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 // The storm around an upgrade, once at each moment: never wedged, nobody

@@ -5,7 +5,6 @@
 
 #include "core/TerminationSignals.h"
 #include "platform/fbcreate/DatabaseUpgrade.h"
-#include "platform/fbcreate/FbDatabaseCreator.h"
 
 #include "tests/support/ScratchDatabase.h"
 #include "tests/support/TempDir.h"
@@ -27,12 +26,6 @@ using zq::fb::Target;
 std::filesystem::path StormProgram()
 {
     return std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "tests" / "zqConnectStorm";
-}
-
-int OtherConnections(FbSession& session)
-{
-    return std::stoi(session.queryValue("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> "
-                                        "CURRENT_CONNECTION AND COALESCE(MON$SYSTEM_FLAG, 0) = 0"));
 }
 
 // Whether SYSDBA gets into the database within 30 s; an attach that never
@@ -154,11 +147,7 @@ StormBase::StormBase() : m_dir(std::make_unique<zq::test::TempDir>("/var/tmp/zqd
     sysdba = Target{database, "SYSDBA", zq::test::serverAdminPassword()};
     owner = Target{database, Random("ZQCHIEF"), Random("Pw")};
     colleague = Target{database, Random("ZQKIM"), Random("Pw")};
-    zq::fb::CreateOptions options;
-    options.adminName = owner.user;
-    options.adminPassword = owner.password;
-    options.countriesFile.clear();
-    zq::fb::createDatabase(sysdba, OldSchema(), options);
+    MakeOlderDatabase(sysdba, owner);
     FbSession::attach(sysdba).executeLoginStatement(
         "CREATE USER " + colleague.user + " PASSWORD '" + colleague.password + "'", "making the colleague's login");
 }
