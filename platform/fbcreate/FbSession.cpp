@@ -14,6 +14,7 @@
 #include <cctype>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 namespace zq::fb {
 namespace {
@@ -146,22 +147,51 @@ FbSession FbSession::attach(const Target& target)
     return s;
 }
 
-FbSession::FbSession(FbSession&& other) noexcept : m_db(other.m_db) { other.m_db = 0; }
+FbSession::FbSession(FbSession&& other) noexcept
+    : m_db(std::exchange(other.m_db, 0)), m_reservation(std::exchange(other.m_reservation, 0))
+{
+}
 
 FbSession& FbSession::operator=(FbSession&& other) noexcept
 {
     if (this != &other) {
         detach();
-        m_db = other.m_db;
-        other.m_db = 0;
+        m_db = std::exchange(other.m_db, 0);
+        m_reservation = std::exchange(other.m_reservation, 0);
     }
     return *this;
 }
 
 FbSession::~FbSession() { detach(); }
 
+void FbSession::reserveTable(const std::string& table)
+{
+    throwIfInterrupted();
+    releaseReservation();
+    std::vector<char> tpb{isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version, isc_tpb_nowait,
+                          isc_tpb_lock_write, static_cast<char>(table.size())};
+    tpb.insert(tpb.end(), table.begin(), table.end());
+    tpb.push_back(isc_tpb_protected);
+    ISC_STATUS_ARRAY st;
+    isc_tr_handle tr = 0;
+    isc_start_transaction(st, &tr, 1, &m_db, static_cast<unsigned short>(tpb.size()), tpb.data());
+    check(st, "reserving " + table);
+    m_reservation = tr;
+}
+
+void FbSession::releaseReservation()
+{
+    if (m_reservation) {
+        ISC_STATUS_ARRAY st;
+        isc_tr_handle tr = m_reservation;
+        isc_rollback_transaction(st, &tr);
+        m_reservation = 0;
+    }
+}
+
 void FbSession::detach()
 {
+    releaseReservation();
     if (m_db) {
         unwatchAttachment(m_db);
         ISC_STATUS_ARRAY st;
@@ -172,6 +202,7 @@ void FbSession::detach()
 
 void FbSession::dropDatabase()
 {
+    releaseReservation();
     if (m_db) {
         unwatchAttachment(m_db);
         ISC_STATUS_ARRAY st;

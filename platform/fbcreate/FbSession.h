@@ -86,12 +86,21 @@ public:
     // (gfix -commit or -rollback).
     std::vector<std::int64_t> limboTransactions();
 
+    // Reserves `table` for protected write in a transaction that waits for
+    // no lock and stays open until releaseReservation() or the session's end:
+    // every other transaction that reserves it so, or writes to it, is
+    // refused meanwhile; readers are not. Throws FbError where another
+    // transaction holds it (isc_lock_conflict).
+    void reserveTable(const std::string& table);
+    void releaseReservation();
+
     void detach();
     void dropDatabase();
 
 private:
     FbSession() = default;
     unsigned int m_db = 0; // isc_db_handle
+    unsigned int m_reservation = 0; // isc_tr_handle of reserveTable()
 };
 
 } // namespace zq::fb

@@ -57,11 +57,14 @@ ShutMode shutModeOf(const Target& target)
     }
 }
 
-void shutToOneConnection(const Target& target, Shutdown how)
+void shutDatabase(const Target& target, ShutMode mode, Shutdown how)
 {
     ServiceSession service(target);
     std::vector<char> action = properties(service);
-    addServiceByte(action, isc_spb_prp_shutdown_mode, isc_spb_prp_sm_single);
+    addServiceByte(action, isc_spb_prp_shutdown_mode,
+                   mode == ShutMode::Multi  ? isc_spb_prp_sm_multi
+                   : mode == ShutMode::Full ? isc_spb_prp_sm_full
+                                            : isc_spb_prp_sm_single);
     addServiceNumber(action, how == Shutdown::Forced ? isc_spb_prp_force_shutdown : isc_spb_prp_attachments_shutdown, 0);
     service.run(action);
 }

@@ -24,18 +24,19 @@ enum class ShutMode {
 ShutMode shutModeOf(const Target& target);
 ShutMode readShutMode(const Target& target);
 
-// Shuts the database to one connection of SYSDBA or its owner, as gfix
-// does. `Forced` ("-shut single -force 0"): at once, every other
-// attachment ended (its transactions rolled back), whatever attaches are
-// under way. `Waiting` ("-attach 0"): the server gives the others a moment
-// to end, taking no new attachment meanwhile, and refuses where one is
-// still there ("database shutdown unsuccessful", isc_shutfail). Throws
-// FbError with the server's answer: also isc_no_priv for a login other than
-// SYSDBA and the owner, isc_bad_shutdown_mode for a database shut so (or in
-// full) already. Taking no attachment of its own that stays, it leaves the
-// one connection to whoever attaches first.
+// Shuts the database to `mode` (Multi: SYSDBA and the owner; Single: one
+// connection of them; Full: nobody), as gfix does. `Forced` ("-force 0"):
+// at once, every other attachment ended (its transactions rolled back),
+// whatever attaches are under way. `Waiting` ("-attach 0"): the server
+// gives the others a moment to end, taking no new attachment meanwhile, and
+// refuses where one is still there ("database shutdown unsuccessful",
+// isc_shutfail). Throws FbError with the server's answer: also isc_no_priv
+// for a login other than SYSDBA and the owner, isc_bad_shutdown_mode for a
+// database shut so (or further) already, which the server checks before
+// anything else. Taking no attachment of its own that stays, it leaves the
+// one connection of Single to whoever attaches first.
 enum class Shutdown { Forced, Waiting };
-void shutToOneConnection(const Target& target, Shutdown how);
+void shutDatabase(const Target& target, ShutMode mode, Shutdown how);
 
 // Opens a shut database again to `mode` (Open: everyone; Multi: SYSDBA and
 // the owner), as "gfix -online" does. Refused as "database ... shutdown"

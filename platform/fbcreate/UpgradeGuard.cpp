@@ -7,7 +7,9 @@
 #include "platform/fbcreate/SchemaLevel.h"
 #include "platform/fbcreate/SchemaSteps.h"
 
+#include <algorithm>
 #include <array>
+#include <iterator>
 #include <chrono>
 #include <map>
 #include <thread>
@@ -85,15 +87,33 @@ std::vector<std::pair<std::string, std::string>> otherConnections(FbSession& ses
     return others;
 }
 
-[[noreturn]] void throwOthers(const std::vector<std::string>& rows, const std::string& database)
+bool isUpgradeRun(const std::string& row)
+{
+    std::string program = threeFields(row)[2];
+    if (const auto slash = program.find_last_of("/\\"); slash != std::string::npos)
+        program = program.substr(slash + 1);
+    return program == "zqCreateDb";
+}
+
+std::string listed(const std::vector<std::string>& rows)
 {
     std::string list;
     for (const std::string& row : rows)
         list += (list.empty() ? "" : ", ") + describeConnection(row);
+    return list;
+}
+
+[[noreturn]] void throwOthers(const std::vector<std::string>& rows, const std::string& database)
+{
+    std::vector<std::string> upgrades;
+    std::copy_if(rows.begin(), rows.end(), std::back_inserter(upgrades), isUpgradeRun);
+    if (upgrades.size() == rows.size())
+        throw FbError(anotherUpgradeAtWork(database, listed(upgrades)));
     throw FbError(std::to_string(rows.size()) + (rows.size() == 1 ? " other connection uses " : " other connections use ")
-                  + database + ": " + list + ". The upgrade does not start while programs are connected (a program "
-                  "left open would fail on the upgraded database): ask everyone to close zqDesk, then run the upgrade "
-                  "again; nothing was changed");
+                  + database + ": " + listed(rows) + ". The upgrade does not start while programs are connected (a program "
+                  "left open would fail on the upgraded database): ask everyone to close zqDesk"
+                  + (upgrades.empty() ? std::string() : " and wait for the other \"zqCreateDb --upgrade\" to end")
+                  + ", then run the upgrade again; nothing was changed");
 }
 
 } // namespace
@@ -120,6 +140,22 @@ void refuseLastingConnections(FbSession& session, const std::string& database)
             return;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
+}
+
+std::string anotherUpgradeAtWork(const std::string& database, const std::string& who)
+{
+    return "another \"zqCreateDb --upgrade\" is at work on " + database + (who.empty() ? std::string() : ": " + who)
+           + ". Only one upgrade runs at a time. Nothing was changed; once that one has ended, run the upgrade again "
+             "if the database still needs it (it finds nothing to do where the other finished it)";
+}
+
+std::vector<std::string> otherUpgradeRuns(FbSession& session)
+{
+    std::vector<std::string> runs;
+    for (const auto& [id, row] : otherConnections(session))
+        if (isUpgradeRun(row))
+            runs.push_back(describeConnection(row));
+    return runs;
 }
 
 std::string databaseAdministrator(FbSession& session, const std::string& database)

@@ -12,6 +12,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace zq::fb {
 
@@ -39,6 +40,14 @@ std::string loginMayNotUpgrade(const std::string& database, const std::string& l
 // ones; one that is still there after it is named. Returns once none of
 // those it saw stayed so long.
 void refuseLastingConnections(FbSession& session, const std::string& database);
+
+// The words of a refusal because another run of the upgrade is at work on
+// the database: `who` names its connection where it was seen.
+std::string anotherUpgradeAtWork(const std::string& database, const std::string& who);
+
+// The other connections that are runs of the upgrade (zqCreateDb),
+// described ("SYSDBA (zqCreateDb on 127.0.0.1)").
+std::vector<std::string> otherUpgradeRuns(FbSession& session);
 
 // The database's administrator: AOPTION DBADMIN, or the options' owner
 // where the login may not read them. Throws FbError for a database without

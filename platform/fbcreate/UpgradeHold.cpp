@@ -17,19 +17,34 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// The table every run of the upgrade reserves while it looks: its turn.
+constexpr const char* TurnTable = "AOPTION";
+
 bool refusedAsShut(const FbError& e) { return e.gdscode() == isc_shutdown; }
+
+// An attach into a database shut to one connection refused as shut, or
+// ended under way by a shutdown of another's: tried again.
+bool refusedOrEndedUnderWay(const FbError& e)
+{
+    return refusedAsShut(e) || e.hasCode(isc_att_shutdown) || e.hasCode(isc_shutinprog)
+           || (e.hasCode(isc_bad_dpb_content) && e.hasCode(isc_charset_not_found));
+}
 
 // A forced shutdown meeting others' attaches under way may be refused as
 // a deadlock for a moment.
 bool refusedForAMoment(const FbError& e) { return e.hasCode(isc_deadlock) || e.hasCode(isc_lock_conflict); }
 
+// The server's answer, not words of this command's own.
+bool fromTheServer(const FbError& e) { return e.gdscode() != 0; }
+
 // `attempt` tried again, after short and irregular pauses, while the server
-// refuses it as shut (`passes`); the last refusal is thrown once PlaceWait
-// has passed or, where `stopsOnSignal`, the run was interrupted.
+// refuses it as `passes` says; the last refusal is thrown once `wait` has
+// passed or, where `stopsOnSignal`, the run was interrupted.
 template <typename Attempt>
-auto passingOthersAttempts(Attempt attempt, bool stopsOnSignal, bool (*passes)(const FbError&) = refusedAsShut)
+auto tryingAgain(Attempt attempt, std::chrono::seconds wait, bool stopsOnSignal,
+                 bool (*passes)(const FbError&) = refusedAsShut)
 {
-    const auto deadline = Clock::now() + PlaceWait;
+    const auto deadline = Clock::now() + wait;
     std::minstd_rand jitter(static_cast<unsigned>(Clock::now().time_since_epoch().count()));
     int pauseMs = 2;
     for (;;) {
@@ -48,15 +63,31 @@ std::string seconds(std::chrono::seconds s) { return std::to_string(s.count()) +
 
 // Why the one place could not be had: the server names no connection of a
 // database shut to one, so both kinds of holder are said.
-std::string placeTaken(const std::string& database)
+std::string placeTaken(const std::string& database, std::chrono::seconds wait)
 {
-    return "for " + seconds(PlaceWait) + " every attempt found the one connection " + database
+    return "for " + seconds(wait) + " every attempt found the one connection " + database
            + " allows while it is shut taken (the server names no connection then): either a connection of SYSDBA "
              "or its owner holds it (another \"zqCreateDb --upgrade\" running on it, an isql or a program of theirs), "
              "or others' attempts to connect (programs starting, scripts trying again) kept taking it for a moment";
 }
 
 FbError withCodes(const std::string& text, const FbError& e) { return FbError(text, e.sqlcode(), e.gdscode(), e.codes()); }
+
+// A sentence ends in one full stop.
+std::string sentence(std::string text)
+{
+    while (!text.empty() && (text.back() == '.' || text.back() == ' ' || text.back() == '\n'))
+        text.pop_back();
+    return text + ".";
+}
+
+bool saysNothingChanged(const std::string& text)
+{
+    for (const char* said : {"othing was changed", "changed nothing", "before it changed anything"})
+        if (text.find(said) != std::string::npos)
+            return true;
+    return false;
+}
 
 } // namespace
 
@@ -84,9 +115,14 @@ UpgradeHold::UpgradeHold(const Target& target, std::function<void()> reopening)
 UpgradeHold::~UpgradeHold()
 {
     try {
-        giveBack(doneSoFar());
+        giveBack(doneSoFar(), PlaceWait);
     } catch (...) {
     }
+}
+
+std::string UpgradeHold::stateWords(ShutMode mode)
+{
+    return mode == ShutMode::Open ? std::string("open to everyone") : std::string(shutModeWords(mode));
 }
 
 void UpgradeHold::take()
@@ -95,79 +131,227 @@ void UpgradeHold::take()
     for (int round = 1;; ++round) {
         // Read first, whatever comes: a stop at any later moment gives back
         // the state found.
-        try {
-            m_found = readShutMode(m_target);
-        } catch (const FbError& e) {
-            rethrowAttachRefusal(e, m_target);
-        }
+        readFound();
         throwIfInterrupted();
-        if (m_found == ShutMode::Unknown)
-            throw FbError("the shutdown state of " + db + " could not be read from its header through the server's "
-                          "services manager; nothing was changed");
-        if (m_found == ShutMode::Full)
-            throw FbError(db + " is shut in full by its administrator (gfix -shut full): no connection may attach to "
-                          "it, the upgrade's neither. Open it with \"gfix -online " + db + "\" as SYSDBA or its owner, "
-                          "then run the upgrade. Nothing was changed");
-        shutForUpgrade();
-        try {
-            m_session = passingOthersAttempts([&] { return FbSession::attach(m_target); }, true);
-        } catch (const FbError& e) {
-            if (!refusedAsShut(e))
-                rethrowAttachRefusal(e, m_target);
-            throw withCodes("the upgrade could not get into " + db + ": " + placeTaken(db) + ". Once such a "
-                            "connection has ended, run the upgrade again (" + e.what() + ")", e);
+        switch (m_found) {
+        case ShutMode::Full: refuseShutInFull();
+        case ShutMode::Open:
+        case ShutMode::Multi: takeThroughALook(); break;
+        case ShutMode::Single:
+            refuseLoginOnAShutDatabase();
+            attachIntoThePlace();
+            break;
+        case ShutMode::Unknown: break;
         }
-        if (placeIsOurs())
+        if (m_session && placeIsOurs())
             return;
         // Opened meanwhile (another upgrade finished, its administrator's
         // gfix -online): its state is read again and taken anew.
         m_session.reset();
-        m_shutByHold = false;
+        m_shut = ShutBy::Nobody;
         if (round == 3)
             throw FbError("the shutdown state of " + db + " kept changing while the upgrade tried to take it (another "
-                          "upgrade or gfix at work on it); run the upgrade again once they have ended");
+                          "upgrade or gfix at work on it); run the upgrade again once they have ended. Nothing was "
+                          "changed");
     }
 }
 
-void UpgradeHold::shutForUpgrade()
+void UpgradeHold::readFound()
 {
-    // Shut to one connection already, it is only asked whether this login
-    // may (a forced shutdown there would end the holder of its place).
-    const bool shut = m_found == ShutMode::Single;
-    if (!shut)
-        refuseOthersAndLogin();
     try {
-        passingOthersAttempts([&] { shutToOneConnection(m_target, shut ? Shutdown::Waiting : Shutdown::Forced); },
-                              true, refusedForAMoment);
+        m_found = readShutMode(m_target);
+    } catch (const FbError& e) {
+        rethrowAttachRefusal(e, m_target);
+    }
+    if (m_found == ShutMode::Unknown)
+        throw FbError("the shutdown state of " + m_target.database + " could not be read from its header through the "
+                      "server's services manager; nothing was changed");
+}
+
+void UpgradeHold::refuseShutInFull()
+{
+    const std::string& db = m_target.database;
+    // Nobody attaches to it, so only the server's own check of a shutdown
+    // tells whether this login could upgrade it once it is open: asked for
+    // the state it is in, it changes nothing.
+    try {
+        shutDatabase(m_target, ShutMode::Full, Shutdown::Waiting);
     } catch (const FbError& e) {
         if (e.hasCode(isc_no_priv))
-            throw withCodes(loginMayNotUpgrade(m_target.database, m_target.user, {}, {}), e);
-        // Refused as shut to one connection already: found so, or shut by
-        // this very call, whose manager passes on a refusal its own
-        // attachment met once the shutdown was done.
-        if (!e.hasCode(isc_bad_shutdown_mode) && !e.hasCode(isc_shutdown))
-            rethrowAttachRefusal(e, m_target);
+            throw withCodes(loginMayNotUpgrade(db, m_target.user, {}, {}), e);
     }
-    // The header says whether it is shut now; the session's check below
-    // whether it is shut to the upgrade alone.
-    m_shutByHold = m_found != ShutMode::Single && shutModeOf(m_target) == ShutMode::Single;
+    throw FbError(db + " is shut in full by its administrator (gfix -shut full): no connection may attach to it, the "
+                  "upgrade's neither. Open it with \"gfix -online " + db + "\" as SYSDBA or its owner, then run the "
+                  "upgrade. Nothing was changed");
 }
 
-void UpgradeHold::refuseOthersAndLogin()
+void UpgradeHold::takeThroughALook()
 {
     std::optional<FbSession> look;
     try {
         look = FbSession::attach(m_target);
     } catch (const FbError& e) {
-        if (!refusedAsShut(e))
-            rethrowAttachRefusal(e, m_target);
-        // Shut to SYSDBA and the owner, and this login is neither.
-        throw withCodes(loginMayNotUpgrade(m_target.database, m_target.user, {}, {}), e);
+        lookRefused(e);
     }
-    refuseLoginThatCannotUpgrade(*look, m_target.database, databaseAdministrator(*look, m_target.database));
+    try {
+        lookAndTakeTheTurn(*look);
+    } catch (const FbError& e) {
+        if (!fromTheServer(e) || e.hasCode(isc_lock_conflict))
+            throw;
+        lookEnded(e);
+    }
+    shutForUpgrade(*look);  // while the look holds the turn: no other run shuts it meanwhile
+    look.reset();
+    attachIntoThePlace();
+}
+
+void UpgradeHold::lookAndTakeTheTurn(FbSession& look)
+{
+    const std::string& db = m_target.database;
+    refuseLoginThatCannotUpgrade(look, db, databaseAdministrator(look, db));
+    try {
+        look.reserveTable(TurnTable);
+    } catch (const FbError& e) {
+        if (!e.hasCode(isc_lock_conflict))
+            throw;
+        const std::vector<std::string> runs = otherUpgradeRuns(look);
+        if (!runs.empty()) {
+            std::string who;
+            for (const std::string& run : runs)
+                who += (who.empty() ? "" : ", ") + run;
+            throw withCodes(anotherUpgradeAtWork(db, who), e);
+        }
+        // A connection of another kind writes to the table: it is named as
+        // one that stays, or, where it went, the turn is free now.
+        refuseLastingConnections(look, db);
+        look.reserveTable(TurnTable);
+    }
     // The shutdown ends every other connection at once: one that stays is
     // named instead, attempts under way are ended with it.
-    refuseLastingConnections(*look, m_target.database);
+    refuseLastingConnections(look, db);
+    const std::string mode = look.queryValue("SELECT MON$SHUTDOWN_MODE FROM MON$DATABASE");
+    const ShutMode now = mode == "0" ? ShutMode::Open : mode == "1" ? ShutMode::Multi : ShutMode::Single;
+    if (now != m_found)
+        changedMeanwhile(nullptr);
+}
+
+void UpgradeHold::lookRefused(const FbError& e)
+{
+    if (!refusedAsShut(e) && !fromTheServer(e))
+        throw e;
+    ShutMode now = ShutMode::Unknown;
+    try {
+        now = readShutMode(m_target);
+    } catch (const FbError&) {
+        rethrowAttachRefusal(e, m_target);
+    }
+    // Shut to SYSDBA and the owner as it was found, and this login is
+    // neither.
+    if (refusedAsShut(e) && now == ShutMode::Multi && m_found == ShutMode::Multi)
+        throw withCodes(loginMayNotUpgrade(m_target.database, m_target.user, {}, {}), e);
+    if (now != m_found)
+        changedMeanwhile(&e);
+    rethrowAttachRefusal(e, m_target);
+}
+
+void UpgradeHold::lookEnded(const FbError& e)
+{
+    // The look's connection was ended under it: another run or its
+    // administrator shut the database, or the server went.
+    ShutMode now = ShutMode::Unknown;
+    try {
+        now = readShutMode(m_target);
+    } catch (const FbError&) {
+        throw withCodes("the connection to the server was lost while the upgrade looked at " + m_target.database + " ("
+                            + e.what() + ")",
+                        e);
+    }
+    if (now != m_found)
+        changedMeanwhile(&e);
+    throw e;
+}
+
+void UpgradeHold::changedMeanwhile(const FbError* cause)
+{
+    const std::string text = "another \"zqCreateDb --upgrade\" took " + m_target.database + ", or its administrator "
+                             "changed its state (gfix), after this run read it as " + stateWords(m_found)
+                             + ". Only one upgrade runs at a time: this run changed nothing. "
+                             "Once the other has ended, run the upgrade again if the database still needs it";
+    m_changedMeanwhile = true;
+    if (cause)
+        throw withCodes(text, *cause);
+    throw FbError(text);
+}
+
+void UpgradeHold::refuseLoginOnAShutDatabase()
+{
+    if (m_target.user == "SYSDBA")
+        return;
+    // The server lets only SYSDBA and the owner into a database shut to one
+    // connection, and tells which of them it is only to one asking for the
+    // state it is in, which changes nothing.
+    try {
+        shutDatabase(m_target, ShutMode::Single, Shutdown::Waiting);
+    } catch (const FbError& e) {
+        if (e.hasCode(isc_no_priv))
+            throw withCodes(loginMayNotUpgrade(m_target.database, m_target.user, {}, {}), e);
+    }
+}
+
+void UpgradeHold::shutForUpgrade(FbSession& look)
+{
+    const auto deadline = Clock::now() + PlaceWait;
+    for (;;) {
+        try {
+            shutDatabase(m_target, ShutMode::Single, Shutdown::Forced);
+            m_shut = ShutBy::ThisRun;
+            return;
+        } catch (const FbError& e) {
+            if (e.hasCode(isc_bad_shutdown_mode))
+                changedMeanwhile(&e);  // shut by another before this call came
+            if (refusedAsShut(e)) {
+                // Its manager's own attachment met the database shut to one
+                // connection once the shutdown was done: this call shut it,
+                // as nothing else may since the look saw it as found.
+                m_shut = ShutBy::ThisRun;
+                return;
+            }
+            if (!fromTheServer(e) || e.hasCode(isc_no_priv))
+                throw;
+            if (!refusedForAMoment(e)) {
+                // The answer was lost: whether the shutdown was done is not
+                // known.
+                m_shut = ShutBy::NotKnown;
+                rethrowAttachRefusal(e, m_target);
+            }
+            // Tried again only while the look still holds the turn: a
+            // refused shutdown may have ended it, and then another run may
+            // take the turn.
+            if (Clock::now() >= deadline || interruption() != 0)
+                throw;
+            try {
+                look.queryValue("SELECT 1 FROM RDB$DATABASE");
+            } catch (const FbError& ended) {
+                lookEnded(ended);
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+void UpgradeHold::attachIntoThePlace()
+{
+    const std::string& db = m_target.database;
+    try {
+        m_session = tryingAgain([&] { return FbSession::attach(m_target); }, PlaceWait, true, refusedOrEndedUnderWay);
+    } catch (const FbError& e) {
+        if (!refusedOrEndedUnderWay(e))
+            rethrowAttachRefusal(e, m_target);
+        if (shutModeOf(m_target) == ShutMode::Open)
+            return;  // opened meanwhile: taken anew
+        throw withCodes("the upgrade could not get into " + db + ": " + placeTaken(db, PlaceWait) + ". Once such a "
+                        "connection has ended, run the upgrade again (" + e.what() + ")", e);
+    }
 }
 
 bool UpgradeHold::placeIsOurs()
@@ -227,35 +411,57 @@ UpgradeHold::Done UpgradeHold::doneSoFar()
     }
 }
 
-void UpgradeHold::giveBack(Done done)
+void UpgradeHold::giveBack(Done done, std::chrono::seconds wait)
 {
     if (m_givenBack)
         return;
     m_givenBack = true;
     m_session.reset();
     const ShutMode leave = leftBy(m_found, done);
-    const bool shutNow = m_shutByHold || m_found == ShutMode::Single;
+    if (m_shut == ShutBy::NotKnown && shutModeOf(m_target) == ShutMode::Single)
+        m_shut = ShutBy::ThisRun;  // nothing else may have shut it since the look
+    const bool shutNow = m_shut == ShutBy::ThisRun || m_found == ShutMode::Single;
     if (!shutNow || leave == ShutMode::Single || leave == ShutMode::Unknown)
         return;
     if (m_reopening)
         m_reopening();
     const CleanupAfterInterruption cleanup;
     try {
-        passingOthersAttempts([&] { bringOnline(m_target, leave); }, false);
+        tryingAgain([&] { bringOnline(m_target, leave); }, wait, false);
     } catch (const FbError& e) {
         if (e.hasCode(isc_bad_shutdown_mode))
-            return;  // open already
-        if (refusedAsShut(e))
-            throw withCodes(placeTaken(m_target.database), e);
-        throw;
+            return;  // opened already, by another run that finished
+        m_givingBackFailed = refusedAsShut(e) ? placeTaken(m_target.database, wait) : std::string(e.what());
+        throw withCodes(m_givingBackFailed, e);
     }
 }
 
-std::string UpgradeHold::foundWords() const
+std::string UpgradeHold::stateSentence(Done done)
 {
-    const std::string state = m_found == ShutMode::Open ? std::string("open to everyone") : shutModeWords(m_found);
-    const bool unfinished = m_unfinishedKnown && resumed() && m_found != ShutMode::Open;
-    return m_target.database + " is " + state + (unfinished ? ", with an upgrade left unfinished," : "") + " as it was";
+    const std::string& db = m_target.database;
+    ShutMode now = ShutMode::Unknown;
+    std::string unread;
+    try {
+        now = readShutMode(m_target);
+    } catch (const FbError& e) {
+        unread = e.what();
+    }
+    const bool unfinished = m_unfinishedKnown && resumed();
+    const std::string row = unfinished && done == Done::Nothing ? ", with an upgrade left unfinished," : "";
+    if (now == ShutMode::Unknown && m_found == ShutMode::Unknown)
+        return "Its state could not be read (" + unread + ")";
+    if (now == ShutMode::Unknown) {
+        const ShutMode expected = m_givingBackFailed.empty() ? leftBy(m_found, done) : ShutMode::Single;
+        return "Its state could not be read again (" + (unread.empty() ? std::string("its header tells none") : unread)
+               + "): as last known, " + db + " is " + stateWords(expected) + row
+               + (m_shut == ShutBy::Nobody ? "" : " (this run shut it to one connection)")
+               + "; once the server answers, run the upgrade again to see";
+    }
+    if (now == m_found && done == Done::Nothing)
+        return db + " is " + stateWords(now) + row + " as it was";
+    if (m_changedMeanwhile && done == Done::Nothing)
+        return db + " is " + stateWords(now) + ", as the other left it";
+    return db + " is " + stateWords(now) + " now" + (done == Done::Nothing ? " (it was " + stateWords(m_found) + ")" : "");
 }
 
 std::vector<std::string> UpgradeHold::open()
@@ -269,9 +475,11 @@ std::vector<std::string> UpgradeHold::open()
                         "its administrator shut it (gfix), an upgrade was stopped after its last change, or another "
                         "upgrade was about to open it; it is open to everyone now");
     try {
-        giveBack(Done::Finished);
+        giveBack(Done::Finished, OpeningWait);
     } catch (const FbError& e) {
-        throw withCodes("the database could not be opened to everyone again: " + std::string(e.what()), e);
+        throw withCodes("the database could not be opened to everyone again: " + std::string(e.what()) + ". "
+                            + stateSentence(Done::Finished),
+                        e);
     }
     return notes;
 }
@@ -283,38 +491,35 @@ FbError UpgradeHold::stop(const std::exception& e)
     const Done done = doneSoFar();
     std::string problem;
     try {
-        giveBack(done);
+        giveBack(done, PlaceWait);
     } catch (const FbError& reopen) {
-        problem = " It could not be opened again: " + std::string(reopen.what()) + ". It stays shut to all but one "
+        problem = " It could not be opened again: " + sentence(reopen.what()) + " It stays shut to all but one "
                   "connection of SYSDBA or its owner until \"gfix -online " + m_target.database + "\" opens it, as "
-                  "SYSDBA or its owner, once that connection has ended";
+                  "SYSDBA or its owner, once that connection has ended.";
     }
+    const std::string state = sentence(stateSentence(done));
     const std::string& db = m_target.database;
+    if (done == Done::Nothing) {
+        if (interruption() != 0)
+            return withCodes("the upgrade was interrupted by " + interruptionName() + " before it changed anything."
+                                 + problem + " " + state + " Run \"zqCreateDb --upgrade\" again to bring it up to date",
+                             error);
+        const std::string said = sentence(error.what());
+        return withCodes(said + (saysNothingChanged(said) ? "" : " Nothing was changed.") + problem + " " + state, error);
+    }
     const std::string again = " Run \"zqCreateDb --upgrade\" again (as SYSDBA or the database's owner): it goes on "
                               "from where it stopped.";
-    if (done == Done::Nothing) {
-        const bool known = m_found == ShutMode::Open || m_found == ShutMode::Multi || m_found == ShutMode::Single;
-        if (interruption() != 0)
-            return withCodes("the upgrade was interrupted by " + interruptionName() + " before it changed anything"
-                                 + (!problem.empty() ? "." + problem : ": " + (known ? foundWords() : "nothing was changed"))
-                                 + ". Run \"zqCreateDb --upgrade\" again to bring it up to date",
-                             error);
-        if (!problem.empty())
-            return withCodes(std::string(error.what()) + "." + problem + ".", error);
-        if (m_found == ShutMode::Multi || m_found == ShutMode::Single)
-            return withCodes(std::string(error.what()) + ". " + foundWords() + ".", error);
-        return error;
-    }
     if (interruption() != 0)
         return withCodes("the upgrade was interrupted by " + interruptionName() + " before it finished. zqDesk does "
                              "not open " + db + " until an upgrade has finished; until then it stays shut to every "
                              "login but SYSDBA and its owner, one connection at a time." + again + " Nothing needs "
-                             "mending",
+                             "mending. " + state,
                          error);
     return withCodes(std::string(error.what()) + "\nThe upgrade stopped before it finished; zqDesk does not open " + db
                          + " until it has. Mend what stopped it and run \"zqCreateDb --upgrade\" again (as SYSDBA or "
                            "the database's owner): it goes on from where it stopped. Until then the database stays "
-                           "shut to every login but SYSDBA and its owner, one connection at a time.",
+                           "shut to every login but SYSDBA and its owner, one connection at a time. "
+                         + state,
                      error);
 }
 

@@ -15,28 +15,34 @@
 // nothing, exactly as it was found. The engine keeps the state in the
 // database's header, so a killed run leaves it as it was at that moment.
 //
-// It takes the database by shutting it to one connection through the
-// services manager, as "gfix -shut single -force 0" does, and then
-// attaching the upgrade's session into that one place; it gives it back
-// through the services manager too. Before that it looks at the others'
-// connections: one that stays a moment is named and nothing changes, so
-// the forced shutdown ends only attempts under way (a program starting, a
-// script trying again). The upgrade's own attachment never shuts the
-// database, and the shutdown waits for nobody: an office saw the server
-// keep the one place for good, nobody let in until it was restarted,
-// after others' attaches came in while a shutdown waited for the
-// attachments to end; the forced one, as gfix gives it, never showed it.
-// The session checks that the database is shut to it alone before anything
-// runs (another upgrade that opened it meanwhile is not taken for its
-// administrator's shutdown).
+// One upgrade at a time. A database that admits SYSDBA and the owner (open,
+// or shut to them) is first looked at by a connection of the run's own,
+// which takes the upgrade's turn: it reserves AOPTION for protected write,
+// which every run reserves so and nothing else does. Holding the turn, the
+// look checks the login, waits a moment for the others' connections to end
+// (one that stays is named, nothing changed) and that the database is
+// still as the header said; only then does the run shut it to one
+// connection through the services manager, as "gfix -shut single -force 0"
+// does, and attach its session into that one place. A second run meets the
+// turn, or finds the database shut since it read it, and is refused at
+// once in words, nothing changed: no run ever sends a shutdown to a
+// database another run has shut or holds (a forced shutdown sent so has
+// crashed the server), and two runs never shut it at the same moment.
+// Whether this run shut it comes from the answer to its own call.
 //
-// While the database is shut to one connection, every attempt to attach
-// takes that one place for a moment, also an attempt the server then
-// refuses (a colleague's program starting, a script trying again): an
-// attach or opening refused so is tried again for PlaceWait, so such
-// attempts neither stop the upgrade at its start nor keep the database
-// shut after it; a refusal that lasts that long comes from a connection
-// that stays, and is said.
+// A database shut to one connection (an upgrade that stopped, its
+// administrator's gfix) is taken by attaching into that one place; the
+// session checks it is alone before anything runs. While it is shut so,
+// every attempt to attach takes that one place for a moment, also one the
+// server then refuses (a colleague's program starting, a script trying
+// again): an attach refused so is tried again for PlaceWait, and the
+// opening at the end for OpeningWait, longer, so that a second run waiting
+// for the place never outlasts the first one's opening. A refusal that
+// lasts that long comes from a connection that stays, and is said.
+//
+// Every end of a run says what it changed and the state it leaves, read
+// again at that moment (or as last known where the server cannot be
+// reached).
 #pragma once
 
 #include "platform/fbcreate/FbSession.h"
@@ -51,9 +57,11 @@
 
 namespace zq::fb {
 
-// How long the hold tries to get the database's one place, and to open it
-// again, while others' attempts or a connection hold it.
+// How long the hold tries to get the database's one place while others'
+// attempts or a connection hold it.
 inline constexpr std::chrono::seconds PlaceWait{15};
+// How long a finished upgrade tries to open the database again.
+inline constexpr std::chrono::seconds OpeningWait{2 * PlaceWait};
 
 class UpgradeHold {
 public:
@@ -65,10 +73,12 @@ public:
     static ShutMode leftBy(ShutMode found, Done done);
 
     // Takes the database for the upgrade. Throws FbError, nothing changed
-    // and the database as it was found, where it is shut in full, another
-    // connection keeps it from being shut (named), the login may not upgrade
-    // it, or a connection holds its one place. `reopening` runs between the
-    // upgrade's session's end and the database's opening (a test's moment).
+    // and the database as it was found (or as another left it meanwhile),
+    // where it is shut in full, the login may not upgrade it, another run of
+    // the upgrade is at work on it, another connection keeps it from being
+    // shut (named), or a connection holds its one place. `reopening` runs
+    // between the upgrade's session's end and the database's opening (a
+    // test's moment).
     explicit UpgradeHold(const Target& target, std::function<void()> reopening = {});
     // Gives the database back by the table where open() or stop() did not.
     ~UpgradeHold();
@@ -94,30 +104,44 @@ public:
 
     // The upgrade finished: the database opened to everyone. Returns what to
     // tell of the state it was found in (shut by its administrator); throws
-    // FbError where it cannot be opened, saying why.
+    // FbError where it cannot be opened, saying why and the state it stays in.
     std::vector<std::string> open();
 
     // The upgrade stopped on `e`: the database given back by the table, and
-    // the error as the user reads it: what stopped it, what the database is
-    // left in and what to do; an interrupted run said as interrupted.
+    // the error as the user reads it: what stopped it, what it changed, the
+    // state it leaves and what to do; an interrupted run said as
+    // interrupted.
     FbError stop(const std::exception& e);
 
 private:
+    // Whether this run shut the database, from its own call's answer.
+    enum class ShutBy { Nobody, ThisRun, NotKnown };
+
     void take();
-    void shutForUpgrade();
-    void refuseOthersAndLogin();
+    void readFound();
+    [[noreturn]] void refuseShutInFull();
+    void takeThroughALook();
+    void lookAndTakeTheTurn(FbSession& look);
+    [[noreturn]] void lookRefused(const FbError& e);
+    [[noreturn]] void lookEnded(const FbError& e);
+    [[noreturn]] void changedMeanwhile(const FbError* cause);
+    void refuseLoginOnAShutDatabase();
+    void shutForUpgrade(FbSession& look);
+    void attachIntoThePlace();
     bool placeIsOurs();
     void readUnfinishedUpgrade();
     Done doneSoFar();
-    void giveBack(Done done);
-    // "open to every login", or what it is shut to, and an unfinished
-    // upgrade where one was found: the state as found.
-    std::string foundWords() const;
+    void giveBack(Done done, std::chrono::seconds wait);
+    // The state the run leaves, read again: "X is open to everyone as it
+    // was", "X was …; it is … now", or as last known.
+    std::string stateSentence(Done done);
+    // "open to everyone", or what it is shut to: a state in words.
+    static std::string stateWords(ShutMode mode);
 
     Target m_target;
     std::function<void()> m_reopening;
     ShutMode m_found = ShutMode::Unknown;
-    bool m_shutByHold = false;  // the hold shut it (found open or to SYSDBA and the owner)
+    ShutBy m_shut = ShutBy::Nobody;
     std::optional<FbSession> m_session;  // in the one place
     bool m_unfinishedKnown = false;
     int m_resumedFrom = 0;
@@ -127,6 +151,8 @@ private:
     bool m_scriptsBegun = false;
     bool m_finished = false;
     bool m_givenBack = false;
+    bool m_changedMeanwhile = false;  // another run or its administrator changed its state since it was read
+    std::string m_givingBackFailed;  // why the database could not be opened again
 };
 
 } // namespace zq::fb

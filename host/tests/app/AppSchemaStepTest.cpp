@@ -335,7 +335,7 @@ TEST(AppSchemaStep, TheProgramLetsGoOfAShutDatabaseBeforeItSaysSo)
 {
     zq::apptest::EnsureDeskApplication("AppSchemaStepTest");
     zq::test::ScratchDatabase db;
-    zq::fb::shutToOneConnection(db.target(), zq::fb::Shutdown::Waiting);  // as gfix -shut single leaves it
+    zq::fb::shutDatabase(db.target(), zq::fb::ShutMode::Single, zq::fb::Shutdown::Waiting);  // as gfix -shut single leaves it
     Workspace ws(db);
     QString shown;
     std::string upgrade = "not run while the message was shown";
