@@ -18,6 +18,8 @@ UpgradeReport upgradeHeld(UpgradeHold& hold, const Target& target, const std::ve
                           const std::vector<std::filesystem::path>& scripts, const UpgradeHooks& hooks)
 {
     FbSession& session = hold.session();
+    if (hooks.held)
+        hooks.held(session);
     const std::string admin = databaseAdministrator(session, target.database);
     refuseTransactionsInLimbo(session, target.database);
     hold.markBegun();

@@ -28,6 +28,9 @@ struct UpgradeReport {
 
 // Where a test steps into an upgrade.
 struct UpgradeHooks {
+    // Once the upgrade has the database, before its first change, with its
+    // own session.
+    std::function<void(FbSession& session)> held;
     // Before each schema step, with the upgrade's own session.
     std::function<void(FbSession& session, int step)> stepBegins;
     // After the upgrade's last change, its session ended, before it opens

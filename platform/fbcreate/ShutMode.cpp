@@ -57,7 +57,7 @@ ShutMode shutModeOf(const Target& target)
     }
 }
 
-void shutDatabase(const Target& target, ShutMode mode, Shutdown how)
+void shutDatabase(const Target& target, ShutMode mode, std::chrono::seconds wait)
 {
     ServiceSession service(target);
     std::vector<char> action = properties(service);
@@ -65,7 +65,7 @@ void shutDatabase(const Target& target, ShutMode mode, Shutdown how)
                    mode == ShutMode::Multi  ? isc_spb_prp_sm_multi
                    : mode == ShutMode::Full ? isc_spb_prp_sm_full
                                             : isc_spb_prp_sm_single);
-    addServiceNumber(action, how == Shutdown::Forced ? isc_spb_prp_force_shutdown : isc_spb_prp_attachments_shutdown, 0);
+    addServiceNumber(action, isc_spb_prp_attachments_shutdown, static_cast<unsigned int>(wait.count()));
     service.run(action);
 }
 

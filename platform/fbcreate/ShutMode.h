@@ -8,6 +8,8 @@
 
 #include "platform/fbcreate/FbSession.h"
 
+#include <chrono>
+
 namespace zq::fb {
 
 enum class ShutMode {
@@ -25,18 +27,19 @@ ShutMode shutModeOf(const Target& target);
 ShutMode readShutMode(const Target& target);
 
 // Shuts the database to `mode` (Multi: SYSDBA and the owner; Single: one
-// connection of them; Full: nobody), as gfix does. `Forced` ("-force 0"):
-// at once, every other attachment ended (its transactions rolled back),
-// whatever attaches are under way. `Waiting` ("-attach 0"): the server
-// gives the others a moment to end, taking no new attachment meanwhile, and
-// refuses where one is still there ("database shutdown unsuccessful",
-// isc_shutfail). Throws FbError with the server's answer: also isc_no_priv
-// for a login other than SYSDBA and the owner, isc_bad_shutdown_mode for a
-// database shut so (or further) already, which the server checks before
-// anything else. Taking no attachment of its own that stays, it leaves the
-// one connection of Single to whoever attaches first.
-enum class Shutdown { Forced, Waiting };
-void shutDatabase(const Target& target, ShutMode mode, Shutdown how);
+// connection of them; Full: nobody), as "gfix -shut <mode> -attach <wait>"
+// does: the server takes no new attachment meanwhile and waits up to `wait`
+// (at least a second) for the others to end; where one is still there it
+// refuses ("database shutdown unsuccessful", isc_shutfail) and nothing
+// changes. It never ends another's attachment: a shutdown that does
+// ("-force") while others work or attach can crash the server or leave
+// their calls unanswered for good. Throws FbError with the server's answer:
+// also isc_no_priv for a login other than SYSDBA and the owner,
+// isc_bad_shutdown_mode for a database shut so (or further) already, which
+// the server checks before anything else. Taking no attachment of its own
+// that stays, it leaves the one connection of Single to whoever attaches
+// first.
+void shutDatabase(const Target& target, ShutMode mode, std::chrono::seconds wait);
 
 // Opens a shut database again to `mode` (Open: everyone; Multi: SYSDBA and
 // the owner), as "gfix -online" does. Refused as "database ... shutdown"

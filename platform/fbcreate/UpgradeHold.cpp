@@ -20,6 +20,9 @@ using Clock = std::chrono::steady_clock;
 // The table every run of the upgrade reserves while it looks: its turn.
 constexpr const char* TurnTable = "AOPTION";
 
+// How long one shutdown waits for others' connections under way to end.
+constexpr std::chrono::seconds ShutdownWait{5};
+
 bool refusedAsShut(const FbError& e) { return e.gdscode() == isc_shutdown; }
 
 // An attach into a database shut to one connection refused as shut, or
@@ -120,6 +123,27 @@ UpgradeHold::~UpgradeHold()
     }
 }
 
+void UpgradeHold::keepEndWords() const
+{
+    const std::string& db = m_target.database;
+    std::string words;
+    if (m_finished)
+        words = "the upgrade had finished; " + db + " may still be shut to one connection: run \"zqCreateDb --upgrade\" "
+                "again (it finds nothing to do and opens it) or \"gfix -online " + db + "\" as SYSDBA or its owner";
+    else if (m_levelAtBegin >= 0 || m_scriptsBegun)
+        words = "the upgrade may have changed " + db + ", which then stays shut to every login but SYSDBA and its owner "
+                "until the next \"zqCreateDb --upgrade\", which goes on from where this one stopped";
+    else if (m_shut != ShutBy::Nobody)
+        words = "nothing was changed, but this run " + std::string(m_shut == ShutBy::ThisRun ? "had shut " : "may have shut ")
+                + db + " to one connection: the next \"zqCreateDb --upgrade\" opens it where it finds nothing to do, "
+                "or \"gfix -online " + db + "\" as SYSDBA or its owner";
+    else if (m_found != ShutMode::Unknown)
+        words = "nothing was changed; " + db + " was " + stateWords(m_found) + " when last seen";
+    else
+        words = "nothing was changed";
+    setEndedAtOnceWords(words);
+}
+
 std::string UpgradeHold::stateWords(ShutMode mode)
 {
     return mode == ShutMode::Open ? std::string("open to everyone") : std::string(shutModeWords(mode));
@@ -166,6 +190,7 @@ void UpgradeHold::readFound()
     if (m_found == ShutMode::Unknown)
         throw FbError("the shutdown state of " + m_target.database + " could not be read from its header through the "
                       "server's services manager; nothing was changed");
+    keepEndWords();
 }
 
 void UpgradeHold::refuseShutInFull()
@@ -175,7 +200,7 @@ void UpgradeHold::refuseShutInFull()
     // tells whether this login could upgrade it once it is open: asked for
     // the state it is in, it changes nothing.
     try {
-        shutDatabase(m_target, ShutMode::Full, Shutdown::Waiting);
+        shutDatabase(m_target, ShutMode::Full, std::chrono::seconds(0));
     } catch (const FbError& e) {
         if (e.hasCode(isc_no_priv))
             throw withCodes(loginMayNotUpgrade(db, m_target.user, {}, {}), e);
@@ -186,6 +211,24 @@ void UpgradeHold::refuseShutInFull()
 }
 
 void UpgradeHold::takeThroughALook()
+{
+    const auto deadline = Clock::now() + PlaceWait;
+    std::string kept;
+    for (;;) {
+        lookAtIt();
+        kept = shutForUpgrade();
+        if (kept.empty())
+            break;
+        if (Clock::now() >= deadline || interruption() != 0)
+            throw FbError("the server could not shut " + m_target.database + " for the upgrade within "
+                          + seconds(PlaceWait) + ": others' connections or attempts to connect (programs starting, "
+                          "scripts trying again) kept coming, and the upgrade ends none that is under way (" + kept
+                          + "). Once they have stopped, run the upgrade again");
+    }
+    attachIntoThePlace();
+}
+
+void UpgradeHold::lookAtIt()
 {
     std::optional<FbSession> look;
     try {
@@ -200,9 +243,8 @@ void UpgradeHold::takeThroughALook()
             throw;
         lookEnded(e);
     }
-    shutForUpgrade(*look);  // while the look holds the turn: no other run shuts it meanwhile
-    look.reset();
-    attachIntoThePlace();
+    // The look ends here: the shutdown waits for every other connection,
+    // this one's too.
 }
 
 void UpgradeHold::lookAndTakeTheTurn(FbSession& look)
@@ -237,7 +279,7 @@ void UpgradeHold::lookAndTakeTheTurn(FbSession& look)
 
 void UpgradeHold::lookRefused(const FbError& e)
 {
-    if (!refusedAsShut(e) && !fromTheServer(e))
+    if (!fromTheServer(e))
         throw e;
     ShutMode now = ShutMode::Unknown;
     try {
@@ -249,7 +291,9 @@ void UpgradeHold::lookRefused(const FbError& e)
     // neither.
     if (refusedAsShut(e) && now == ShutMode::Multi && m_found == ShutMode::Multi)
         throw withCodes(loginMayNotUpgrade(m_target.database, m_target.user, {}, {}), e);
-    if (now != m_found)
+    // Refused as shut, or being shut, where the header said it admits this
+    // login: another is at work on it, whatever the header says yet.
+    if (now != m_found || refusedAsShut(e) || e.hasCode(isc_shutinprog))
         changedMeanwhile(&e);
     rethrowAttachRefusal(e, m_target);
 }
@@ -291,51 +335,53 @@ void UpgradeHold::refuseLoginOnAShutDatabase()
     // connection, and tells which of them it is only to one asking for the
     // state it is in, which changes nothing.
     try {
-        shutDatabase(m_target, ShutMode::Single, Shutdown::Waiting);
+        shutDatabase(m_target, ShutMode::Single, std::chrono::seconds(0));
     } catch (const FbError& e) {
         if (e.hasCode(isc_no_priv))
             throw withCodes(loginMayNotUpgrade(m_target.database, m_target.user, {}, {}), e);
     }
 }
 
-void UpgradeHold::shutForUpgrade(FbSession& look)
+std::string UpgradeHold::shutForUpgrade()
 {
-    const auto deadline = Clock::now() + PlaceWait;
-    for (;;) {
-        try {
-            shutDatabase(m_target, ShutMode::Single, Shutdown::Forced);
-            m_shut = ShutBy::ThisRun;
-            return;
-        } catch (const FbError& e) {
-            if (e.hasCode(isc_bad_shutdown_mode))
-                changedMeanwhile(&e);  // shut by another before this call came
-            if (refusedAsShut(e)) {
-                // Its manager's own attachment met the database shut to one
-                // connection once the shutdown was done: this call shut it,
-                // as nothing else may since the look saw it as found.
-                m_shut = ShutBy::ThisRun;
-                return;
-            }
-            if (!fromTheServer(e) || e.hasCode(isc_no_priv))
-                throw;
-            if (!refusedForAMoment(e)) {
-                // The answer was lost: whether the shutdown was done is not
-                // known.
-                m_shut = ShutBy::NotKnown;
-                rethrowAttachRefusal(e, m_target);
-            }
-            // Tried again only while the look still holds the turn: a
-            // refused shutdown may have ended it, and then another run may
-            // take the turn.
-            if (Clock::now() >= deadline || interruption() != 0)
-                throw;
-            try {
-                look.queryValue("SELECT 1 FROM RDB$DATABASE");
-            } catch (const FbError& ended) {
-                lookEnded(ended);
-            }
+    try {
+        m_shut = ShutBy::NotKnown;  // until it answers
+        keepEndWords();
+        shutDatabase(m_target, ShutMode::Single, ShutdownWait);
+        m_shut = ShutBy::ThisRun;
+        keepEndWords();
+        return {};
+    } catch (const FbError& e) {
+        // Others' connections under way outlasted the wait, or met it at
+        // its start: nothing was changed, and it is looked at again.
+        if (e.hasCode(isc_shutfail) || refusedForAMoment(e)) {
+            m_shut = ShutBy::Nobody;
+            keepEndWords();
+            return e.what();
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (e.hasCode(isc_bad_shutdown_mode) || e.hasCode(isc_shutinprog)) {
+            m_shut = ShutBy::Nobody;
+            changedMeanwhile(&e);  // shut, or being shut, by another since the look
+        }
+        if (refusedAsShut(e)) {
+            if (shutModeOf(m_target) != ShutMode::Single) {
+                m_shut = ShutBy::Nobody;
+                changedMeanwhile(&e);
+            }
+            // Its manager's own attachment met the one place taken once the
+            // shutdown was done: this call shut it, as no other run may
+            // have since the look saw it as found.
+            m_shut = ShutBy::ThisRun;
+            keepEndWords();
+            return {};
+        }
+        if (!fromTheServer(e) || e.hasCode(isc_no_priv)) {
+            m_shut = ShutBy::Nobody;
+            throw;
+        }
+        // The answer was lost: whether the shutdown was done is not known.
+        m_shut = ShutBy::NotKnown;
+        rethrowAttachRefusal(e, m_target);
     }
 }
 
@@ -372,6 +418,7 @@ void UpgradeHold::readUnfinishedUpgrade()
 void UpgradeHold::markBegun()
 {
     m_levelAtBegin = schemaLevel(*m_session);
+    keepEndWords();
     if (!m_marked)
         markUpgradeBegun(*m_session);  // a resumed run keeps the row it found
     m_marked = true;
@@ -382,6 +429,7 @@ void UpgradeHold::markFinished()
     markUpgradeFinished(*m_session);
     m_marked = false;
     m_finished = true;
+    keepEndWords();
 }
 
 UpgradeHold::Done UpgradeHold::doneSoFar()
@@ -418,8 +466,6 @@ void UpgradeHold::giveBack(Done done, std::chrono::seconds wait)
     m_givenBack = true;
     m_session.reset();
     const ShutMode leave = leftBy(m_found, done);
-    if (m_shut == ShutBy::NotKnown && shutModeOf(m_target) == ShutMode::Single)
-        m_shut = ShutBy::ThisRun;  // nothing else may have shut it since the look
     const bool shutNow = m_shut == ShutBy::ThisRun || m_found == ShutMode::Single;
     if (!shutNow || leave == ShutMode::Single || leave == ShutMode::Unknown)
         return;
@@ -451,11 +497,17 @@ std::string UpgradeHold::stateSentence(Done done)
     if (now == ShutMode::Unknown && m_found == ShutMode::Unknown)
         return "Its state could not be read (" + unread + ")";
     if (now == ShutMode::Unknown) {
-        const ShutMode expected = m_givingBackFailed.empty() ? leftBy(m_found, done) : ShutMode::Single;
+        const bool shutByThisRun = m_shut == ShutBy::ThisRun && (!m_givenBack || !m_givingBackFailed.empty());
+        std::string expected;
+        if (done != Done::Nothing || shutByThisRun)
+            expected = stateWords(ShutMode::Single) + (done == Done::Nothing ? " (this run shut it)" : "");
+        else if (m_shut == ShutBy::NotKnown)
+            expected = stateWords(m_found) + ", or " + stateWords(ShutMode::Single) + " where this run's shutdown was "
+                       "done before its answer was lost";
+        else
+            expected = stateWords(m_found) + row;
         return "Its state could not be read again (" + (unread.empty() ? std::string("its header tells none") : unread)
-               + "): as last known, " + db + " is " + stateWords(expected) + row
-               + (m_shut == ShutBy::Nobody ? "" : " (this run shut it to one connection)")
-               + "; once the server answers, run the upgrade again to see";
+               + "): as last known, " + db + " is " + expected + ". Once the server answers, run the upgrade again";
     }
     if (now == m_found && done == Done::Nothing)
         return db + " is " + stateWords(now) + row + " as it was";

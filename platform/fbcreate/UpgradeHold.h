@@ -20,15 +20,19 @@
 // which takes the upgrade's turn: it reserves AOPTION for protected write,
 // which every run reserves so and nothing else does. Holding the turn, the
 // look checks the login, waits a moment for the others' connections to end
-// (one that stays is named, nothing changed) and that the database is
-// still as the header said; only then does the run shut it to one
-// connection through the services manager, as "gfix -shut single -force 0"
-// does, and attach its session into that one place. A second run meets the
-// turn, or finds the database shut since it read it, and is refused at
-// once in words, nothing changed: no run ever sends a shutdown to a
-// database another run has shut or holds (a forced shutdown sent so has
-// crashed the server), and two runs never shut it at the same moment.
-// Whether this run shut it comes from the answer to its own call.
+// (one that stays is named, nothing changed) and checks that the database
+// is still as the header said; a second run meets the turn, or finds the
+// database shut since it read it, and is refused at once in words, nothing
+// changed. Then the look ends and the run shuts the database to one
+// connection through the services manager, as "gfix -shut single -attach 5"
+// does: the server takes no new attachment and waits for those under way
+// to end, and refuses where one stays, nothing changed (looked at and tried
+// again for PlaceWait). It never ends another's attachment: a forced
+// shutdown ("-force") that meets others' attachments at work or under way
+// can crash the server, or leave their calls unanswered for good, and no
+// path of the command sends one. Whether this run shut the database comes
+// from the answer to its own call. The session then attaches into the one
+// place and checks it is alone before anything runs.
 //
 // A database shut to one connection (an upgrade that stopped, its
 // administrator's gfix) is taken by attaching into that one place; the
@@ -121,12 +125,15 @@ private:
     void readFound();
     [[noreturn]] void refuseShutInFull();
     void takeThroughALook();
+    void lookAtIt();
     void lookAndTakeTheTurn(FbSession& look);
     [[noreturn]] void lookRefused(const FbError& e);
     [[noreturn]] void lookEnded(const FbError& e);
     [[noreturn]] void changedMeanwhile(const FbError* cause);
     void refuseLoginOnAShutDatabase();
-    void shutForUpgrade(FbSession& look);
+    // Empty where this run shut it; else why others' connections kept it
+    // from being shut (nothing changed).
+    std::string shutForUpgrade();
     void attachIntoThePlace();
     bool placeIsOurs();
     void readUnfinishedUpgrade();
@@ -135,6 +142,9 @@ private:
     // The state the run leaves, read again: "X is open to everyone as it
     // was", "X was …; it is … now", or as last known.
     std::string stateSentence(Done done);
+    // What a run ended at once (a second signal, a server that answers
+    // nothing) leaves, as last known: kept current at every change.
+    void keepEndWords() const;
     // "open to everyone", or what it is shut to: a state in words.
     static std::string stateWords(ShutMode mode);
 

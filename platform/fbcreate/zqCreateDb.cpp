@@ -318,8 +318,7 @@ int upgrade(const Arguments& a)
 {
     zq::fb::Target target;
     target.database = a.database;
-    zq::fb::setEndedAtOnceWords("the database may stay shut to every login but SYSDBA and its owner until the next "
-                                "\"zqCreateDb --upgrade\", which goes on from where this one stopped");
+    zq::fb::setEndedAtOnceWords("nothing was changed");  // the upgrade's hold keeps them current
     refuseUnusedInUpgrade(a, target.isServer());
     target.user = zq::fb::normalizedLogin(a.admin.empty() ? a.serverAccount() : a.admin);
     if (target.isServer()) {

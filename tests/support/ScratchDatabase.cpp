@@ -6,6 +6,7 @@
 #include "platform/fbcreate/SchemaSteps.h"
 
 #include <dlfcn.h>
+#include <ibase.h>
 
 #include <chrono>
 #include <cstdint>
@@ -16,6 +17,7 @@
 #include <sstream>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace zq::test {
@@ -275,6 +277,22 @@ zq::fb::Target ScratchDatabase::target() const
 }
 
 zq::fb::FbSession ScratchDatabase::attach() const { return zq::fb::FbSession::attach(target()); }
+
+zq::fb::FbSession ScratchDatabase::attachWhenFree() const { return zq::test::attachWhenFree(target()); }
+
+zq::fb::FbSession attachWhenFree(const zq::fb::Target& who)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (;;) {
+        try {
+            return zq::fb::FbSession::attach(who);
+        } catch (const zq::fb::FbError& e) {
+            if (e.gdscode() != isc_shutdown || std::chrono::steady_clock::now() > deadline)
+                throw;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));  // the poll's pace
+    }
+}
 
 std::string odbcConnectString(const std::string& database, const std::string& user, const std::string& password)
 {

@@ -41,12 +41,20 @@ public:
     zq::fb::Target target() const;
     // A direct session for checks in tests.
     zq::fb::FbSession attach() const;
+    // The same where a connection may have just ended (attachWhenFree).
+    zq::fb::FbSession attachWhenFree() const;
 
 private:
     Kind m_kind;
     std::optional<TempDir> m_dir; // removed after the database is dropped; none when kept
     std::filesystem::path m_file;
 };
+
+// An attach by `who` tried again for up to 30 s while the server refuses it
+// as shut: on a database shut to one connection, the server still counts
+// for a moment a connection that has just ended (a killed process's, or a
+// header read's through the services manager).
+zq::fb::FbSession attachWhenFree(const zq::fb::Target& who);
 
 // The administrator password of the local server (empty when unknown).
 std::string serverAdminPassword();

@@ -226,7 +226,7 @@ void KilledUpgradeIsFinishedByTheNextRun(zq::test::ScratchDatabase::Kind kind)
 
     EXPECT_EQ(UpgradeKilledInChild(db, QStringLiteral("AppSchemaStep.DISABLED_UpgradeKilledAfterItsFirstStep")), QStringLiteral("16"));
     {
-        auto s = db.attach();
+        auto s = db.attachWhenFree();  // the killed upgrade's connection may still count for a moment
         EXPECT_EQ(zq::fb::schemaLevel(s), 15);
         EXPECT_EQ(s.queryValue("SELECT COUNT(*) FROM SCHEMA_STEP WHERE STEP = 0"), "1");
         EXPECT_EQ(s.queryValue("SELECT MON$SHUTDOWN_MODE FROM MON$DATABASE"), "2");
@@ -292,7 +292,7 @@ void KilledAfterItsLastChange(zq::test::ScratchDatabase::Kind kind)
 
     EXPECT_EQ(UpgradeKilledInChild(db, QStringLiteral("AppSchemaStep.DISABLED_UpgradeKilledAfterItsLastChange")), QStringLiteral("reopening"));
     {
-        auto s = db.attach();
+        auto s = db.attachWhenFree();
         EXPECT_EQ(zq::fb::schemaLevel(s), zq::fb::ProgramSchemaLevel);
         EXPECT_EQ(s.queryValue("SELECT COUNT(*) FROM SCHEMA_STEP WHERE STEP = 0"), "0");
         EXPECT_EQ(s.queryValue("SELECT MON$SHUTDOWN_MODE FROM MON$DATABASE"), "2");
@@ -335,7 +335,7 @@ TEST(AppSchemaStep, TheProgramLetsGoOfAShutDatabaseBeforeItSaysSo)
 {
     zq::apptest::EnsureDeskApplication("AppSchemaStepTest");
     zq::test::ScratchDatabase db;
-    zq::fb::shutDatabase(db.target(), zq::fb::ShutMode::Single, zq::fb::Shutdown::Waiting);  // as gfix -shut single leaves it
+    zq::fb::shutDatabase(db.target(), zq::fb::ShutMode::Single, std::chrono::seconds(0));  // as gfix -shut single leaves it
     Workspace ws(db);
     QString shown;
     std::string upgrade = "not run while the message was shown";

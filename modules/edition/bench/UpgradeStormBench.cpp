@@ -30,7 +30,11 @@ struct Tally {
     int stormStuck = 0;
 };
 
-void Count(Tally& t, const zq::upgradetest::StormRound& r)
+// The state an upgrade finds where the storm blows at `at`: a refusal that
+// leaves it so, and says so, is true.
+zq::fb::ShutMode FoundAt(StormAt at) { return at == StormAt::Rerun ? zq::fb::ShutMode::Single : zq::fb::ShutMode::Open; }
+
+void Count(Tally& t, const zq::upgradetest::StormRound& r, StormAt at)
 {
     t.connected += r.storm.connected;
     t.refused += r.storm.refused;
@@ -43,8 +47,9 @@ void Count(Tally& t, const zq::upgradetest::StormRound& r)
         std::printf("  wedged: %s\n", r.said.c_str());
     } else if (r.said.empty() && r.left == zq::fb::ShutMode::Open && !r.unfinishedRow) {
         ++t.finished;
-    } else if (r.said.find("other connection") != std::string::npos && r.left == zq::fb::ShutMode::Open) {
+    } else if (r.said.find(" as it was") != std::string::npos && r.left == FoundAt(at)) {
         ++t.refusedAsFound;
+        std::printf("  refused in words: %s\n", r.said.c_str());
     } else if (!r.said.empty() && r.left == zq::fb::ShutMode::Single && r.said.find("shut") != std::string::npos) {
         ++t.saidShut;
         std::printf("  said shut: %s\n", r.said.c_str());
@@ -80,7 +85,7 @@ int main(int argc, char** argv)
             const auto began = std::chrono::steady_clock::now();
             for (int i = 0; i < rounds; ++i) {
                 try {
-                    Count(t, zq::upgradetest::RunStormRound(base, at));
+                    Count(t, zq::upgradetest::RunStormRound(base, at), at);
                 } catch (const zq::fb::FbError& e) {
                     std::printf("  the round could not be made: %s\n", e.what());
                     ++failures;

@@ -70,19 +70,7 @@ void MakeOlderDatabase(const Target& sysdba, const Target& owner)
     zq::fb::createDatabase(sysdba, OldSchema(), options);
 }
 
-zq::fb::FbSession AttachWhenFree(const zq::fb::Target& who)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    for (;;) {
-        try {
-            return zq::fb::FbSession::attach(who);
-        } catch (const zq::fb::FbError& e) {
-            if (e.gdscode() != isc_shutdown || std::chrono::steady_clock::now() > deadline)
-                throw;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));  // the poll's pace
-    }
-}
+zq::fb::FbSession AttachWhenFree(const zq::fb::Target& who) { return zq::test::attachWhenFree(who); }
 
 std::filesystem::path BrokenSchema(const std::filesystem::path& dir, const std::string& script)
 {

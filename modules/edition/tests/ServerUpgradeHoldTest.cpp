@@ -61,12 +61,17 @@ TEST(UpgradeStorm, AColleaguesStormNeverWedgesItNorGetsInAndItEndsOpenOrSaysWhy)
         if (round.said.empty()) {
             EXPECT_EQ(round.left, ShutMode::Open);
             EXPECT_FALSE(round.unfinishedRow);
-        } else if (Contains(round.said, "other connection")) {
-            EXPECT_EQ(at, StormAt::Start) << round.said;
-            EXPECT_EQ(round.left, ShutMode::Open) << round.said;
+        } else if (Contains(round.said, " as it was")) {
+            // Refused in words, nothing changed: the state it found.
+            EXPECT_TRUE(Contains(round.said, "Nothing was changed") || Contains(round.said, "changed nothing"))
+                << round.said;
+            EXPECT_EQ(round.left, at == StormAt::Rerun ? ShutMode::Single : ShutMode::Open) << round.said;
+            EXPECT_EQ(round.unfinishedRow, at == StormAt::Rerun) << round.said;
         } else {
             EXPECT_EQ(round.left, ShutMode::Single) << round.said;
             EXPECT_TRUE(Contains(round.said, "every attempt found the one connection")) << round.said;
+            EXPECT_TRUE(Contains(round.said, "is " + std::string(zq::fb::shutModeWords(ShutMode::Single)) + " now"))
+                << round.said;
         }
     }
 }
@@ -372,11 +377,12 @@ TEST_F(UpgradeHoldStates, TheWaitForAPlaceAConnectionHoldsEndsAndSaysSo)
 }
 
 // A second upgrade, by SYSDBA, started while the administrator's first one
-// is held in its first step, at the first one's opening, and released soon
-// after the second began: it is refused in words (nothing changed, the
-// first then finishes) or runs alone after the first; no connection is ever
-// beside either, and neither says the database was shut by its
-// administrator.
+// is held in its first step, at the first one's opening, and released as
+// the second begins: it is refused in words (nothing changed, the first
+// then finishes) or runs alone after the first; no connection is ever
+// beside either, counted at every step of both and once each has the
+// database (the second may find no step left), and neither says the
+// database was shut by its administrator.
 TEST_F(UpgradeHoldStates, ASecondUpgradeIsRefusedInWordsOrRunsAloneNeverBesideAnother)
 {
     enum class Moment { HeldThroughout, ReleasedSoon, AtItsOpening };
@@ -397,15 +403,18 @@ TEST_F(UpgradeHoldStates, ASecondUpgradeIsRefusedInWordsOrRunsAloneNeverBesideAn
         std::shared_future<void> released = release.get_future().share();
         std::string second;
         zq::fb::UpgradeReport secondReport;
+        auto count = [&](FbSession& s) { others = std::max(others.load(), OtherConnections(s)); };
         auto runSecond = [&] {
             zq::fb::UpgradeHooks hooks;
-            hooks.stepBegins = [&](FbSession& s, int) { others = std::max(others.load(), OtherConnections(s)); };
+            hooks.held = count;  // also where no step is left for it
+            hooks.stepBegins = [&](FbSession& s, int) { count(s); };
             second = Upgrade(db->Sysdba(), zq::test::schemaDir(), &secondReport, hooks);
         };
         zq::fb::UpgradeHooks firstHooks;
         bool first = true;
+        firstHooks.held = count;
         firstHooks.stepBegins = [&](FbSession& s, int) {
-            others = std::max(others.load(), OtherConnections(s));
+            count(s);
             if (!std::exchange(first, false))
                 return;
             kim.emplace(DatabaseCopy::On(Kim(), db->Database()), 2, 0, 1);
@@ -427,8 +436,7 @@ TEST_F(UpgradeHoldStates, ASecondUpgradeIsRefusedInWordsOrRunsAloneNeverBesideAn
                 << "the first upgrade did not begin: " << firstRun.get();
             auto secondRun = std::async(std::launch::async, runSecond);
             if (m.moment == Moment::ReleasedSoon) {
-                std::this_thread::sleep_for(std::chrono::seconds(1));  // the moment chosen, not a wait for a state
-                release.set_value();
+                release.set_value();  // as the second begins to wait for the one place
                 secondRun.get();
             } else {
                 secondRun.get();
@@ -448,7 +456,10 @@ TEST_F(UpgradeHoldStates, ASecondUpgradeIsRefusedInWordsOrRunsAloneNeverBesideAn
             for (const std::string& note : secondReport.notes)
                 EXPECT_TRUE(Contains(note, "or another upgrade was about to open it")) << note;
         } else {
-            EXPECT_EQ(m.moment, Moment::HeldThroughout) << second;
+            // Refused in words, nothing changed: while the first holds the
+            // one place throughout, or, released soon after, where its end
+            // took longer than the second's wait (a loaded machine).
+            EXPECT_NE(m.moment, Moment::AtItsOpening) << second;
             EXPECT_TRUE(Contains(second, "another \"zqCreateDb --upgrade\" running on it")) << second;
             EXPECT_TRUE(Contains(second, "as it was")) << second;
         }

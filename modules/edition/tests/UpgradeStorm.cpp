@@ -178,9 +178,11 @@ StormRound RunStormRound(const StormBase& base, StormAt at)
     auto blow = [&] { storm = std::make_unique<ConnectStorm>(db.colleague, 16, 2, 2); };
     StormRound round;
     zq::fb::UpgradeHooks hooks;
-    hooks.stepBegins = [&](FbSession& session, int) {
+    auto count = [&](FbSession& session) {
         round.othersWhileHeld = std::max(round.othersWhileHeld, OtherConnections(session));
     };
+    hooks.held = count;
+    hooks.stepBegins = [&](FbSession& session, int) { count(session); };
     if (at == StormAt::End)
         hooks.reopening = blow;
     else
