@@ -122,6 +122,53 @@ std::string KimWorks(CDynDatabase& f)
     }
 }
 
+UpgradeCommand::UpgradeCommand(const Target& who)
+    : m_secrets(std::filesystem::temp_directory_path(), "zqupgradecmd"), m_process(std::make_unique<QProcess>())
+{
+    const std::filesystem::path password = m_secrets.path() / "password";
+    std::ofstream(password) << who.password << '\n';
+    ::chmod(password.c_str(), 0600);
+    zq::UnblockSignalsInChild(*m_process);
+    m_process->setProcessChannelMode(QProcess::MergedChannels);
+    const char* bin = std::getenv("ZQ_BINARY_DIR");
+    m_process->start(QString::fromStdString((std::filesystem::path(bin ? bin : ".") / "bin" / "zqCreateDb").string()),
+                     {QStringLiteral("--upgrade"), QStringLiteral("--admin"), QString::fromStdString(who.user),
+                      QStringLiteral("--password-file"), QString::fromStdString(password.string()),
+                      QString::fromStdString(who.database)});
+    m_started = m_process->waitForStarted(10000);
+}
+
+UpgradeCommand::~UpgradeCommand()
+{
+    if (m_started && !m_ended)
+        End(std::chrono::seconds(300));
+}
+
+pid_t UpgradeCommand::Pid() const { return static_cast<pid_t>(m_process->processId()); }
+
+void UpgradeCommand::Signal(int signalNumber) const
+{
+    if (m_started && !m_ended)
+        ::kill(Pid(), signalNumber);
+}
+
+bool UpgradeCommand::End(std::chrono::seconds limit)
+{
+    if (!m_started)
+        return false;
+    if (m_ended)
+        return true;
+    m_ended = true;
+    const bool ended = m_process->waitForFinished(static_cast<int>(limit.count() * 1000));
+    if (!ended) {
+        m_process->kill();
+        m_process->waitForFinished();
+    }
+    m_said = m_process->readAll().toStdString() + (ended ? "" : "[did not end within its limit]");
+    m_code = ended && m_process->exitStatus() == QProcess::NormalExit ? m_process->exitCode() : -1;
+    return ended;
+}
+
 std::string ProgramRefused(const std::string& database, const std::string& login, const std::string& password,
                            ProgramChecks checks)
 {

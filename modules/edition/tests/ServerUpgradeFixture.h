@@ -13,9 +13,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/types.h>
+
+#include <QProcess>
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -53,6 +57,34 @@ std::filesystem::path BrokenSchema(const std::filesystem::path& dir, const std::
 // Kim, in his program: a new note, a save of it that names the version it
 // read, and its deletion, each in a transaction of its own; what failed.
 std::string KimWorks(CDynDatabase& f);
+
+// zqCreateDb --upgrade as `who`, its password from a file of its own,
+// started at once in a process of its own; End() waits for its end.
+class UpgradeCommand
+{
+public:
+    explicit UpgradeCommand(const zq::fb::Target& who);
+    ~UpgradeCommand();
+    UpgradeCommand(const UpgradeCommand&) = delete;
+    UpgradeCommand& operator=(const UpgradeCommand&) = delete;
+
+    bool Started() const { return m_started; }
+    pid_t Pid() const;
+    void Signal(int signalNumber) const;
+    // Whether it ended within `limit` (else it is killed, and said so).
+    bool End(std::chrono::seconds limit);
+    // Its exit code, -1 where a signal ended it; what it printed.
+    int Code() const { return m_code; }
+    const std::string& Said() const { return m_said; }
+
+private:
+    zq::test::TempDir m_secrets;
+    std::unique_ptr<QProcess> m_process;
+    bool m_started = false;
+    bool m_ended = false;
+    int m_code = -1;
+    std::string m_said;
+};
 
 // What a program's connection goes through: the connect alone, or also the
 // checks the program makes of the database at its start (its schema step,

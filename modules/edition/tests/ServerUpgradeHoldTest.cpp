@@ -132,33 +132,20 @@ struct CommandRun {
 
 CommandRun RunUpgradeCommand(const Target& who, std::chrono::milliseconds signalAfter = {})
 {
-    zq::test::TempDir secrets(std::filesystem::temp_directory_path(), "zqupgradecmd");
-    const std::filesystem::path password = secrets.path() / "password";
-    std::ofstream(password) << who.password << '\n';
-    ::chmod(password.c_str(), 0600);
-    QProcess command;
-    zq::UnblockSignalsInChild(command);
-    command.setProcessChannelMode(QProcess::MergedChannels);
-    const char* bin = std::getenv("ZQ_BINARY_DIR");
-    command.start(QString::fromStdString((std::filesystem::path(bin ? bin : ".") / "bin" / "zqCreateDb").string()),
-                  {QStringLiteral("--upgrade"), QStringLiteral("--admin"), QString::fromStdString(who.user),
-                   QStringLiteral("--password-file"), QString::fromStdString(password.string()),
-                   QString::fromStdString(who.database)});
+    UpgradeCommand command(who);
     CommandRun run;
-    if (!command.waitForStarted(10000))
+    if (!command.Started())
         return run;
     if (signalAfter.count() > 0) {
         std::this_thread::sleep_for(signalAfter);  // the moment chosen, not a wait for a state
-        ::kill(static_cast<pid_t>(command.processId()), SIGTERM);
+        command.Signal(SIGTERM);
     }
-    if (!command.waitForFinished(300000)) {
-        command.kill();
-        command.waitForFinished();
+    if (!command.End(std::chrono::seconds(300))) {
         run.said = "did not end";
         return run;
     }
-    run.said = command.readAll().toStdString();
-    run.code = command.exitStatus() == QProcess::NormalExit ? command.exitCode() : -1;
+    run.said = command.Said();
+    run.code = command.Code();
     return run;
 }
 

@@ -220,6 +220,14 @@ TEST_F(ServerUpgrade, EachStateItsAdministratorShutItInIsSaidByTheUpgradeAndTheP
             EXPECT_NE(refused.find("\"gfix -online " + m_database + "\""), std::string::npos) << refused;
             EXPECT_NE(refused.find("Nothing was changed"), std::string::npos) << refused;
             EXPECT_EQ(zq::fb::shutModeOf(m_admin), zq::fb::ShutMode::Full) << "left as its administrator shut it";
+            // A colleague, who may not upgrade it open either, is told so,
+            // not to open it with gfix, which he may not do.
+            const std::string kims = Upgrade(Kim());
+            EXPECT_NE(kims.find("may upgrade " + m_database + "; " + m_kim.toStdString() + " may not"), std::string::npos)
+                << kims;
+            EXPECT_EQ(kims.find("gfix -online"), std::string::npos) << kims;
+            EXPECT_NE(kims.find(m_database + " is shut to every connection (full shutdown) as it was"), std::string::npos)
+                << kims;
             ASSERT_EQ(Tool(QStringLiteral("gfix"), m_admin, {QStringLiteral("-online"), QString::fromStdString(m_database)}),
                       "");
         } else {
