@@ -304,22 +304,14 @@ std::string notMade(const std::string& database, const std::vector<std::string>&
     return said;
 }
 
-// What a creation ended at once may leave, and how to remove it, as one line.
-std::string madeSoFar(const zq::fb::Target& target, const zq::fb::CreateOptions& options)
-{
-    std::string words = "what it made may be left: the database " + target.database + " ("
-                        + zq::fb::databaseRemoval(target) + ")";
-    if (target.isServer() && !options.useExistingLogin && options.adminName != target.user)
-        words += ", the server login " + options.adminName + " (" + zq::fb::loginRemoval(options.adminName) + ")";
-    return words + "; then run the command again";
-}
-
 int upgrade(const Arguments& a)
 {
     zq::fb::Target target;
     target.database = a.database;
-    zq::fb::setEndedAtOnceWords("the database may stay shut to every login but SYSDBA and its owner until the next "
-                                "\"zqCreateDb --upgrade\", which goes on from where this one stopped");
+    zq::fb::setEndedAtOnce([] {
+        return "the database may stay shut to every login but SYSDBA and its owner until the next "
+               "\"zqCreateDb --upgrade\", which goes on from where this one stopped";
+    });
     refuseUnusedInUpgrade(a, target.isServer());
     target.user = zq::fb::normalizedLogin(a.admin.empty() ? a.serverAccount() : a.admin);
     if (target.isServer()) {
@@ -373,8 +365,6 @@ int run(const Arguments& a)
     } else {
         target.user = options.adminName;
     }
-    zq::fb::setEndedAtOnceWords(madeSoFar(target, options));
-
     const std::filesystem::path schema = a.schemaDir ? *a.schemaDir : programDir() / "schema";
     const zq::fb::CreateReport report = [&] {
         try {
