@@ -746,6 +746,32 @@ TEST(CreateCommand, MakesAServerDatabaseOwnedByANewAdministrator)
     EXPECT_TRUE(checked);
 }
 
+// A creation on a server path where a database is already: refused in the
+// words an embedded file gets, whether a new administrator's login is made
+// first (through an empty database at that very path) or the server account
+// is the administrator; the database stays as it was and no login is left.
+TEST(CreateCommand, RefusesAnExistingServerDatabaseInTheEmbeddedWords)
+{
+    ZQ_REQUIRE_SERVER();
+    zq::test::ScratchDatabase db(zq::test::ScratchDatabase::Kind::Server);
+    TempDir secrets(std::filesystem::temp_directory_path(), "zqcmd");
+    const auto serverPw = writeSecret(secrets.path(), "server", zq::test::serverAdminPassword());
+    const auto adminPw = writeSecret(secrets.path(), "admin", randomPassword());
+    const std::string login = "ZQT_EX_" + std::to_string(::getpid());
+    const std::string database = db.connectName();
+    const std::string withNewLogin = "--admin " + login + " --password-file '" + adminPw.string() + "'";
+    const std::string asServerAccount = "--admin sysdba";
+    for (const std::string& administrator : {withNewLogin, asServerAccount}) {
+        SCOPED_TRACE(administrator);
+        const Result refused = run(administrator + " --server-password-file '" + serverPw.string() + "' " + database);
+        EXPECT_EQ(refused.status, 1) << refused.output;
+        EXPECT_EQ(refused.output, "zqCreateDb: the database file " + database + " exists already; it is not overwritten\n");
+        auto s = db.attach();
+        EXPECT_EQ(s.queryValue("SELECT COUNT(*) FROM SEC$USERS WHERE SEC$USER_NAME = '" + login + "'"), "0");
+        EXPECT_EQ(s.queryValue("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'AOPTION'"), "1");
+    }
+}
+
 // SYSDBA's password where Debian keeps it, given as the documentation says
 // (--server-password-file, as when a database is made) or as the password
 // of the login the upgrade runs as: either runs the upgrade as SYSDBA, and
