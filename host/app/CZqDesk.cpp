@@ -36,6 +36,7 @@
 #include "facade/CDynDatabase.h"
 #include "facade/LoginAccess.h"
 #include "facade/SchemaLevel.h"
+#include "facade/WholeDatabase.h"
 #include "platform/qtlayer/AtRest.h"
 #include "platform/qtlayer/ClipFormats.h"
 #include "platform/qtlayer/CommandRouting.h"
@@ -662,7 +663,17 @@ bool CZqDesk::Connect()
     const QString database = p.sid.isEmpty() ? p.file : p.sid;
     zq::RootLog().Log(LogLevel::Info, u"Connecting to %s@%s", p.user, database);
     const QString connect = p.BuildConnectString();
-    m_db->Connect(connect);
+    const QString profileFile = zq::host::Context().profilePath;
+    // A file a creation cut short, or an engine's empty database, is never
+    // opened: the user is told what it is and how to start again.
+    try {
+        m_db->Connect(connect);
+    } catch (const CDBException& e) {
+        if (zq::facade::ConnectMetNoWholeDatabase(e))
+            throw CZQException(zq::facade::NoWholeDatabaseText(database, profileFile));
+        throw;
+    }
+    zq::facade::RefuseUnlessWhole(m_db->m_database, database, profileFile);
     // A database at another schema step than the program's scripts, or one
     // whose upgrade has not finished, would fail later, in the middle of
     // someone's work: refused here, saying why.

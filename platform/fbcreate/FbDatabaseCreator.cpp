@@ -335,7 +335,9 @@ CreateReport createDatabase(const Target& target, const std::filesystem::path& s
             }
         }
         session.execute(UnmarkCreationStatement);
-        if (!target.isServer()) {
+        if (target.isServer()) {
+            made.databaseWhole(target.database);
+        } else {
             session.detach();
             made.putInPlace(making.database, target.database);
         }

@@ -45,7 +45,7 @@ struct MadeSoFar::State {
     std::string login;
     std::optional<Target> through;
     std::optional<Target> database;
-    std::string placed;  // the whole embedded database, under its name
+    std::string placed;  // the whole database, under its name
 
     // On the watching thread: the unfinished file goes, the rest is named.
     std::string atOnce()
@@ -95,6 +95,13 @@ void MadeSoFar::throughDatabaseMade(const Target& server) { change([&](State& s)
 void MadeSoFar::throughDatabaseRemoved() { change([](State& s) { s.through.reset(); }); }
 void MadeSoFar::databaseMade(const Target& database) { change([&](State& s) { s.database = database; }); }
 void MadeSoFar::databaseRemoved() { change([](State& s) { s.database.reset(); }); }
+void MadeSoFar::databaseWhole(const std::string& name)
+{
+    change([&](State& s) {
+        s.database.reset();
+        s.placed = name;
+    });
+}
 
 void MadeSoFar::putInPlace(const std::filesystem::path& unfinished, const std::filesystem::path& file)
 {

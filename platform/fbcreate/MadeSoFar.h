@@ -39,6 +39,9 @@ public:
     // file is this run's alone, so a second signal may remove it).
     void databaseMade(const Target& database);
     void databaseRemoved();
+    // The database is whole under the name asked for: nothing is left to
+    // remove.
+    void databaseWhole(const std::string& name);
 
     // Puts the whole embedded database, made as `unfinished`, under the
     // name `file`, never over a file that is there: throws FbError where one

@@ -1,8 +1,10 @@
 // The creation command zqCreateDb as a user runs it: embedded and on the
 // server, with clear refusals.
+#include "tests/schema/StartedCommand.h"
 #include "tests/support/LaterSteps.h"
 #include "tests/support/ScratchDatabase.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/WaitFor.h"
 
 #include "platform/fbcreate/FbDatabaseCreator.h"
 #include "platform/fbcreate/SchemaSteps.h"
@@ -129,6 +131,32 @@ void DropRecordVersions(FbSession& s)
 }
 
 } // namespace
+
+// An embedded database is made under another name beside the one asked
+// for and takes that name only when whole: a file that appears there
+// meanwhile is never replaced, and the unfinished one goes.
+TEST(CreateCommand, NeverReplacesAFileThatAppearsUnderTheNameMeanwhile)
+{
+    TempDir dir(std::filesystem::temp_directory_path(), "zqcmd");
+    const auto file = dir.path() / "new.fdb";
+    const auto unfinished = [&] {
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+            if (entry.path().filename().string().rfind("new.fdb.unfinished-", 0) == 0)
+                return true;
+        return false;
+    };
+    zq::test::Started making({zq::test::CreateDbCommand().string(), "--admin", "chief", file.string()},
+                             dir.path() / "made.txt");
+    ASSERT_TRUE(zq::test::WaitFor(unfinished, 60000));
+    EXPECT_FALSE(std::filesystem::exists(file));
+    std::ofstream(file) << "a colleague's file\n";
+    ASSERT_TRUE(making.Ended());
+    EXPECT_TRUE(making.Failed()) << making.Output();
+    EXPECT_EQ(making.Output(), "zqCreateDb: the database file " + file.string() + " exists already; it is not "
+                               "overwritten (it appeared there while this one was made)\n");
+    EXPECT_EQ(zq::test::readFile(file), "a colleague's file\n");
+    EXPECT_FALSE(unfinished());
+}
 
 TEST(CreateCommand, MakesAnEmbeddedDatabaseAndRefusesToOverwriteIt)
 {
