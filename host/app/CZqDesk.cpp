@@ -761,6 +761,9 @@ void CZqDesk::StartDBIfNotRunning()
             // connect says it is shut, nothing is started.
             if (!zq::db::DatabaseShutText(e.m_strSqlState, e.m_strError).isEmpty())
                 return;
+            // Nor is a file that is no whole database (the connect says so).
+            if (zq::facade::ConnectMetNoWholeDatabase(e))
+                return;
             // Firebird reports an engine that does not answer as a failed
             // attach (08001) or a network error (08006).
             const bool down = m_profile.dbType == 3

@@ -113,7 +113,7 @@ TEST(AppSchemaStep, ADatabaseAtAnotherStepIsRefusedSayingWhatToDo)
 // A profile on a file that is no whole zqDesk database, as a creation cut
 // short leaves it (an older first run made the profile on it), embedded or
 // on the server: refused as the program connects, saying what it is and how
-// to start again; nothing is worked on.
+// to start again, its DB autostart starting nothing; nothing is worked on.
 TEST(AppSchemaStep, AFileThatIsNoWholeDatabaseIsRefusedSayingHowToStartAgain)
 {
     using zq::test::ScratchDatabase;
@@ -128,6 +128,10 @@ TEST(AppSchemaStep, AFileThatIsNoWholeDatabaseIsRefusedSayingHowToStartAgain)
                      + (where == ScratchDatabase::Kind::Server ? " on the server" : ""));
         ScratchDatabase db(where);
         Workspace ws(db);
+        // Its DB autostart takes the refused connect for no stopped engine.
+        s_Profile profile = ws.Profile();
+        profile.autostart = 1;
+        ASSERT_TRUE(SaveProfile(ws.ProfileFile(), profile.name, ws.Password(), profile));
         db.attach().dropDatabase();
         zq::test::MakeHalfMadeDatabase(kind, db.target());
         const QString script = ws.Script(QStringLiteral("s.cmd"), {QStringLiteral("quit")});
@@ -143,6 +147,7 @@ TEST(AppSchemaStep, AFileThatIsNoWholeDatabaseIsRefusedSayingHowToStartAgain)
         EXPECT_TRUE(r.log.contains(told)) << r.log.toStdString();
         EXPECT_FALSE(r.log.contains(QStringLiteral("Connected to database"))) << r.log.toStdString();
         EXPECT_FALSE(r.log.contains(QStringLiteral("Initializing modules"))) << r.log.toStdString();
+        EXPECT_FALSE(r.log.contains(QStringLiteral("try to start it"))) << r.log.toStdString();
     }
 }
 
