@@ -94,12 +94,11 @@ void makeAdministratorLogin(const Target& server, const std::string& admin, cons
 {
     FbSession bootstrap = [&] {
         try {
-            return FbSession::create(server);
+            return made.makeThroughDatabase(server);
         } catch (const FbError& e) {
             rethrowAttachRefusal(e, server);
         }
     }();
-    made.throughDatabaseMade(server);
     const std::string creating = "creating the server login " + admin;
     std::optional<FbError> problem;
     bool loginMade = false;
@@ -154,8 +153,7 @@ void removeLogin(const Target& server, const std::string& admin, std::vector<std
 {
     std::optional<FbSession> session;
     try {
-        session.emplace(FbSession::create(server));
-        made.throughDatabaseMade(server);
+        session.emplace(made.makeThroughDatabase(server));
         session->executeLoginStatement(dropUser(admin), "removing it again");
         made.loginRemoved();
     } catch (const FbError& e) {
@@ -289,14 +287,11 @@ CreateReport createDatabase(const Target& target, const std::filesystem::path& s
         return CreationFailed(cause, std::move(left));
     };
 
-    if (!making.isServer()) {
-        // A file of this name is a killed run's of the same process number.
-        removeFile(making.database);
-        made.databaseMade(making);
-    }
+    if (!making.isServer())
+        removeFile(making.database);  // a killed run's of the same process number
     FbSession session = [&] {
         try {
-            return FbSession::create(making);
+            return made.makeDatabase(making);
         } catch (const FbError& e) {
             try {
                 rethrowAttachRefusal(e, making);
@@ -305,7 +300,6 @@ CreateReport createDatabase(const Target& target, const std::filesystem::path& s
             }
         }
     }();
-    made.databaseMade(making);
     CreateReport report;
     try {
         // Marked first and unmarked last: a database cut short on the way is

@@ -6,6 +6,8 @@
 #include "platform/fbcreate/Interruption.h"
 
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -38,19 +40,34 @@ std::filesystem::path unfinishedFile(const std::filesystem::path& file)
     return file.string() + ".unfinished-" + std::to_string(::getpid());
 }
 
+// How long a second signal waits for the server's answer to a database it
+// is making, so as to say whether it made it.
+constexpr std::chrono::seconds AnswerWait{3};
+
 // Shared with the watching thread, which may still use it as the process
 // ends.
 struct MadeSoFar::State {
     std::mutex mutex;
+    std::condition_variable answered;
     std::string login;
     std::optional<Target> through;
     std::optional<Target> database;
+    // A database the server is making now; `makingThrough`: the empty one a
+    // login is made through.
+    std::optional<Target> making;
+    bool makingThrough = false;
     std::string placed;  // the whole database, under its name
+
+    std::string throughWords(const Target& server) const
+    {
+        return "the empty database " + server.database + " the login was made through";
+    }
 
     // On the watching thread: the unfinished file goes, the rest is named.
     std::string atOnce()
     {
-        const std::lock_guard lock(mutex);
+        std::unique_lock lock(mutex);
+        answered.wait_for(lock, AnswerWait, [this] { return !making; });
         if (!placed.empty())
             return "the database " + placed + " had been made whole";
         std::vector<std::string> left;
@@ -62,12 +79,15 @@ struct MadeSoFar::State {
         if (database)
             left.push_back("the database " + database->database + " (" + databaseRemoval(*database) + ")");
         if (through)
-            left.push_back("the empty database " + through->database + " the login was made through ("
-                           + databaseRemoval(*through) + ")");
+            left.push_back(throughWords(*through) + " (" + databaseRemoval(*through) + ")");
+        if (making)
+            left.push_back((makingThrough ? throughWords(*making) : "the database " + making->database)
+                           + ", if the server made it as this ended (it had not answered yet; only if it was not "
+                             "there before, " + databaseRemoval(*making) + ")");
         if (!login.empty())
             left.push_back("the server login " + login + " (" + loginRemoval(login) + ")");
         if (left.empty())
-            return "nothing it made is left; run the command again";
+            return NothingMadeWords;
         std::string words = "what it made may be left: ";
         for (std::size_t i = 0; i < left.size(); ++i)
             words += (i ? ", " : "") + left[i];
@@ -91,9 +111,7 @@ void MadeSoFar::change(Change&& change)
 
 void MadeSoFar::loginMade(const std::string& login) { change([&](State& s) { s.login = login; }); }
 void MadeSoFar::loginRemoved() { change([](State& s) { s.login.clear(); }); }
-void MadeSoFar::throughDatabaseMade(const Target& server) { change([&](State& s) { s.through = server; }); }
 void MadeSoFar::throughDatabaseRemoved() { change([](State& s) { s.through.reset(); }); }
-void MadeSoFar::databaseMade(const Target& database) { change([&](State& s) { s.database = database; }); }
 void MadeSoFar::databaseRemoved() { change([](State& s) { s.database.reset(); }); }
 void MadeSoFar::databaseWhole(const std::string& name)
 {
@@ -102,6 +120,37 @@ void MadeSoFar::databaseWhole(const std::string& name)
         s.placed = name;
     });
 }
+
+FbSession MadeSoFar::make(const Target& target, bool through)
+{
+    change([&](State& s) {
+        if (target.isServer()) {
+            s.making = target;
+            s.makingThrough = through;
+        } else {
+            s.database = target;
+        }
+    });
+    const auto answer = [&](bool made) {
+        change([&](State& s) {
+            if (made && s.making)
+                (through ? s.through : s.database) = target;
+            s.making.reset();
+        });
+        m_state->answered.notify_all();
+    };
+    try {
+        FbSession session = FbSession::create(target);
+        answer(true);
+        return session;
+    } catch (...) {
+        answer(false);
+        throw;
+    }
+}
+
+FbSession MadeSoFar::makeThroughDatabase(const Target& server) { return make(server, true); }
+FbSession MadeSoFar::makeDatabase(const Target& database) { return make(database, false); }
 
 void MadeSoFar::putInPlace(const std::filesystem::path& unfinished, const std::filesystem::path& file)
 {

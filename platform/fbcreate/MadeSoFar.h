@@ -1,7 +1,8 @@
 // What a creation has made so far, for the line a second signal ends the
 // command with: only what is there by this run's doing (the server login
 // it made, the empty database that login is made through, the database),
-// each with how to remove it. An embedded database is made under another
+// each with how to remove it. A database the server is making as the signal
+// comes is waited for a moment, so that the line says whether it was made. An embedded database is made under another
 // name until it is whole (unfinishedFile); a second signal removes that file
 // at once, and the file is put under the name asked for only as the very
 // last step, without replacing one that appeared there meanwhile.
@@ -14,6 +15,9 @@
 #include <string>
 
 namespace zq::fb {
+
+// What the line says where the run had made nothing yet.
+inline constexpr const char* NothingMadeWords = "nothing it made is left; run the command again";
 
 // The name an embedded database is made under beside `file` until it is
 // whole: "<file>.unfinished-<process number>". A creation that was killed
@@ -30,14 +34,15 @@ public:
 
     void loginMade(const std::string& login);
     void loginRemoved();
-    // The empty database of the server account a login is made or removed
-    // through.
-    void throughDatabaseMade(const Target& server);
+    // Makes the empty database of the server account a login is made or
+    // removed through; throws FbError as FbSession::create does.
+    FbSession makeThroughDatabase(const Target& server);
     void throughDatabaseRemoved();
-    // The database being made: on a server once it is there; an embedded
-    // one's unfinished file from before the engine begins to write it (the
-    // file is this run's alone, so a second signal may remove it).
-    void databaseMade(const Target& database);
+    // Makes the database: on a server it counts once the server has made
+    // it; an embedded one's unfinished file from before the engine begins to
+    // write it (the file is this run's alone, so a second signal may remove
+    // it). Throws FbError as FbSession::create does.
+    FbSession makeDatabase(const Target& database);
     void databaseRemoved();
     // The database is whole under the name asked for: nothing is left to
     // remove.
@@ -53,6 +58,7 @@ private:
     struct State;
     template <typename Change>
     void change(Change&& change);
+    FbSession make(const Target& target, bool through);
     std::shared_ptr<State> m_state;
 };
 

@@ -5,6 +5,7 @@
 #include "platform/fbcreate/DatabaseUpgrade.h"
 #include "platform/fbcreate/FbDatabaseCreator.h"
 #include "platform/fbcreate/Interruption.h"
+#include "platform/fbcreate/MadeSoFar.h"
 
 #include <cerrno>
 #include <cstring>
@@ -335,6 +336,8 @@ int run(const Arguments& a)
 {
     if (a.upgrade)
         return upgrade(a);
+    // Until the creation says what it has made.
+    zq::fb::setEndedAtOnce([] { return zq::fb::NothingMadeWords; });
     zq::fb::Target target;
     target.database = a.database;
     refuseUnusedInCreation(a, target.isServer());

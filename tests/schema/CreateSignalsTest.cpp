@@ -327,34 +327,35 @@ TEST(CreateSignals, ASecondSignalEndsItAtOnceInOneLine)
     EXPECT_EQ(UnfinishedFiles(work.path()), std::vector<std::string>{});
 }
 
-// On the server, at moments from before the login is made to well into the
-// database: the line names the database and the login exactly where the
-// run had made them and they are there.
+// On the server, at once after the start and well into the database, once
+// the administrator's login was made: the line names the login exactly
+// where the run had made it, and the database only once it was making it
+// (a drop the first signal began may still end it afterwards).
 TEST(CreateSignals, ASecondSignalNamesOnlyWhatTheServerCreationMade)
 {
     ZQ_REQUIRE_SERVER();
     ServerCreations server;
-    for (const int afterMs : {5, 150, 600, 1500}) {
+    for (const int afterMs : {0, 3000}) {
         SCOPED_TRACE("after " + std::to_string(afterMs) + " ms");
         const int n = afterMs;
         Started run(server.Command(n), server.Work() / "run.txt");
         ASSERT_TRUE(zq::test::WaitFor([&] { return run.Blocks(SIGTERM) && run.Blocks(SIGINT); }));  // started
         std::string said;
         ASSERT_NO_FATAL_FAILURE(zq::test::SignalledTwice(run, std::chrono::milliseconds(afterMs), said));
-        const std::string database = server.Sysdba(n).database;
-        const bool databaseThere = std::filesystem::exists(server.File(n));
-        const bool loginThere = server.Logins().There();
-        EXPECT_EQ(said.find("the database " + database + " (drop it as SYSDBA") != std::string::npos
-                      || said.find("the empty database " + database + " the login was made through") != std::string::npos,
-                  databaseThere)
+        const bool loginMade = afterMs > 0;
+        EXPECT_EQ(server.Logins().There(), loginMade);
+        EXPECT_EQ(said.find("the server login " + server.Login() + " (drop it as SYSDBA") != std::string::npos, loginMade)
             << said;
-        EXPECT_EQ(said.find("the server login " + server.Login() + " (drop it as SYSDBA") != std::string::npos, loginThere)
+        EXPECT_EQ(said.find("the database " + server.Sysdba(n).database + " (drop it as SYSDBA") != std::string::npos,
+                  loginMade)
             << said;
-        EXPECT_EQ(said.find("nothing it made is left") != std::string::npos, !databaseThere && !loginThere) << said;
-        if (databaseThere)
-            FbSession::attach(server.Sysdba(n)).dropDatabase();
-        if (loginThere)
+        if (loginMade)
             server.Logins().Remove();
+        try {
+            FbSession::attach(server.Sysdba(n)).dropDatabase();
+        } catch (const zq::fb::FbError&) {
+            // gone with the drop the first signal began
+        }
     }
 }
 
@@ -390,9 +391,11 @@ private:
 };
 
 // A creation on the path of an existing database, stopped twice while it
-// still waits for the server to make the administrator's login: it had made
-// nothing, so the line names nothing, and the database is as it was.
-TEST(CreateSignals, ASecondSignalOnTheWayToAnExistingDatabaseNamesNothing)
+// still waits for a server that never answers whether it made the empty
+// database its login is made through: the line claims nothing of it as the
+// run's, says that the server had not answered, and the database is as it
+// was.
+TEST(CreateSignals, ASecondSignalWhileTheServerHasNotAnsweredClaimsNothingOfAnExistingDatabase)
 {
     TempDir work(std::filesystem::temp_directory_path(), "zqcreatesignal");
     const auto file = work.path() / "there.fdb";
@@ -409,8 +412,13 @@ TEST(CreateSignals, ASecondSignalOnTheWayToAnExistingDatabaseNamesNothing)
     ASSERT_TRUE(zq::test::WaitFor([&] { return run.Blocks(SIGTERM) && run.Blocks(SIGINT); }));  // started
     std::string said;
     ASSERT_NO_FATAL_FAILURE(zq::test::SignalledTwice(run, std::chrono::milliseconds(500), said));
-    EXPECT_NE(said.find("; nothing it made is left; run the command again\n"), std::string::npos) << said;
-    EXPECT_EQ(said.find(file.string()), std::string::npos) << said;
+    EXPECT_NE(said.find("what it made may be left: the empty database " + database + " the login was made through, "
+                        "if the server made it as this ended (it had not answered yet; only if it was not there "
+                        "before, drop it as SYSDBA: DROP DATABASE in isql-fb -user SYSDBA " + database
+                        + "); then run the command again\n"),
+              std::string::npos)
+        << said;
+    EXPECT_EQ(said.find("the server login"), std::string::npos) << said;
     EXPECT_EQ(std::filesystem::file_size(file), size);
 }
 
