@@ -50,7 +50,7 @@ void RefuseUnlessWhole(CExtDatabase& db, const QString& database, const QString&
 {
     if (db.GetDbType() != CExtDatabase::Firebird)
         return;
-    if (db.SQL(QString::fromStdString(zq::fb::wholeDatabaseQuery()), true) != 1)
+    if (db.SQL(QString::fromStdString(zq::fb::wholenessQuery()), true) != static_cast<int>(zq::fb::Wholeness::Whole))
         throw CZQException(NoWholeDatabaseText(database, profileFile));
 }
 

@@ -51,7 +51,7 @@ UpgradeReport upgradeDatabase(const Target& target, const std::filesystem::path&
     if (!target.isServer() && !std::filesystem::exists(target.database))
         throw FbError("the database file " + target.database + " does not exist");
     refuseUnlessWhole(target, "; nothing was changed, and no upgrade can finish it: " + databaseRemoval(target)
-                                  + ", then make it anew with zqCreateDb");
+                                  + ", then make it anew with zqCreateDb", false);
     UpgradeHold hold(target, hooks.reopening);
     UpgradeReport report;
     try {

@@ -7,7 +7,7 @@
 
 namespace zq::fb {
 
-void refuseUnlessWhole(const Target& target, const std::string& whatToDo)
+void refuseUnlessWhole(const Target& target, const std::string& whatToDo, bool withoutTablesToo)
 {
     const auto refusal = [&](const FbError& cause) {
         return FbError(noWholeDatabase(target.database) + whatToDo, cause.sqlcode(), cause.gdscode(), cause.codes());
@@ -21,11 +21,15 @@ void refuseUnlessWhole(const Target& target, const std::string& whatToDo)
         return;
     }
     try {
-        if (session->queryValue(wholeDatabaseQuery()) == "1")
+        const std::string read = session->queryValue(wholenessQuery());
+        if (read == std::to_string(static_cast<int>(Wholeness::Whole))
+            || (!withoutTablesToo && read == std::to_string(static_cast<int>(Wholeness::WithoutTables))))
             return;
-    } catch (const Interrupted&) {
-        throw;
     } catch (const FbError& e) {
+        // A signal's cancel is no answer: the caller's run says the
+        // interruption as it says it anywhere else before its first change.
+        if (interruption() != 0)
+            return;
         // The engine's own tables cannot be read: no whole database either.
         throw refusal(e);
     }

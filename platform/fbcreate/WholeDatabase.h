@@ -25,13 +25,18 @@ inline constexpr const char* CreationMark = "zqCreateDb: being made, not a whole
 inline std::string markCreationStatement() { return std::string("COMMENT ON DATABASE IS '") + CreationMark + "'"; }
 inline constexpr const char* UnmarkCreationStatement = "COMMENT ON DATABASE IS NULL";
 
-// 1 for a whole database, else 0: the program's tables are there and no
-// creation's mark. Only system tables are read, which every login may.
-inline std::string wholeDatabaseQuery()
+// What a database that attaches is, as wholenessQuery reads it (only system
+// tables, which every login may read).
+enum class Wholeness {
+    WithoutTables = 0,  // none of the program's tables: an engine's empty database
+    Whole = 1,
+    BeingMade = 2,      // the creation's mark: cut short, or being made now
+};
+inline std::string wholenessQuery()
 {
-    return std::string("SELECT IIF((SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME IN ('AOPTION', 'ATABLE', "
-                       "'REGISTRATION')) = 3 AND RDB$DESCRIPTION IS DISTINCT FROM '")
-         + CreationMark + "', 1, 0) FROM RDB$DATABASE";
+    return std::string("SELECT IIF(RDB$DESCRIPTION IS NOT DISTINCT FROM '") + CreationMark
+         + "', 2, IIF((SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME IN ('AOPTION', 'ATABLE', "
+           "'REGISTRATION')) = 3, 1, 0)) FROM RDB$DATABASE";
 }
 
 // Whether an attach that failed with these error codes and this message met
@@ -55,9 +60,12 @@ inline std::string noWholeDatabase(const std::string& database)
 }
 
 // Throws FbError with noWholeDatabase and then `whatToDo` where `target`
-// is no whole database. An attach that fails otherwise (a server out of
-// reach, a database shut down, a wrong password) is left to the caller's
-// own attach, which says it in its words.
-void refuseUnlessWhole(const Target& target, const std::string& whatToDo);
+// is no whole database: a file the engine cannot attach as one, one it
+// cannot read its own tables of, one marked as being made and, unless
+// `withoutTablesToo` is false (the upgrade's guard says that itself), one
+// without the program's tables. An attach that fails otherwise (a server
+// out of reach, a database shut down, a wrong password) is left to the
+// caller's own attach, which says it in its words.
+void refuseUnlessWhole(const Target& target, const std::string& whatToDo, bool withoutTablesToo = true);
 
 } // namespace zq::fb

@@ -72,7 +72,7 @@ struct Creations {
 
 bool Whole(const Target& target)
 {
-    return FbSession::attach(target).queryValue(zq::fb::wholeDatabaseQuery()) == "1";
+    return FbSession::attach(target).queryValue(zq::fb::wholenessQuery()) == "1";
 }
 
 // The files an embedded creation makes its database under until it is whole.

@@ -383,15 +383,21 @@ TEST(UpgradeSignals, AnEmbeddedDatabaseOpenInAnotherProgramIsRefusedInWords)
 // cut short leaves it: refused as such in one line, without a promise that
 // a run goes on with it, and left as it was (not shut, no row of an
 // upgrade). `where` is its file or server path, `removal` how to remove it.
-void RefusedAsNoWholeDatabase(const std::vector<std::string>& command, const std::string& where,
-                              const std::string& removal, const std::filesystem::path& work)
+// The engine's empty database, which may be another program's too, is
+// refused by the upgrade's guard as no zqDesk database.
+void RefusedAsNoWholeDatabase(zq::test::HalfMade kind, const std::vector<std::string>& command,
+                              const std::string& where, const std::string& removal, const std::filesystem::path& work)
 {
     Started run(command, work / "run.txt");
     ASSERT_TRUE(run.Ended());
     const std::string said = run.Output();
     EXPECT_TRUE(run.Failed()) << said;
-    EXPECT_EQ(said, "zqCreateDb: " + where + " is no whole zqDesk database (a creation of it was cut short?); nothing "
-                    "was changed, and no upgrade can finish it: " + removal + ", then make it anew with zqCreateDb\n");
+    if (kind == zq::test::HalfMade::EngineOnly)
+        EXPECT_EQ(said, "zqCreateDb: " + where + " is no zqDesk database (it has no table AOPTION)\n");
+    else
+        EXPECT_EQ(said, "zqCreateDb: " + where + " is no whole zqDesk database (a creation of it was cut short?); "
+                        "nothing was changed, and no upgrade can finish it: " + removal
+                        + ", then make it anew with zqCreateDb\n");
     EXPECT_EQ(said.find("goes on"), std::string::npos) << said;
 }
 
@@ -403,7 +409,7 @@ TEST(UpgradeSignals, AFileThatIsNoWholeDatabaseIsRefusedAsSuch)
         const auto file = work.path() / ("half" + std::to_string(static_cast<int>(kind)) + ".fdb");
         zq::test::MakeHalfMadeDatabase(kind, Target{file.string(), "CHIEF", ""});
         const auto size = std::filesystem::file_size(file);
-        RefusedAsNoWholeDatabase({CreateDbCommand().string(), "--upgrade", "--admin", "chief", file.string()},
+        RefusedAsNoWholeDatabase(kind, {CreateDbCommand().string(), "--upgrade", "--admin", "chief", file.string()},
                                  file.string(), "remove the file " + file.string(), work.path());
         EXPECT_EQ(std::filesystem::file_size(file), size);
     }
@@ -422,7 +428,7 @@ TEST(UpgradeSignals, AFileThatIsNoWholeDatabaseIsRefusedAsSuchOnTheServer)
         const Target sysdba{"localhost:" + (shared.path() / ("half" + std::to_string(static_cast<int>(kind)) + ".fdb")).string(),
                             "SYSDBA", zq::test::serverAdminPassword()};
         zq::test::MakeHalfMadeDatabase(kind, sysdba);
-        RefusedAsNoWholeDatabase({CreateDbCommand().string(), "--upgrade", "--server-password-file", password.string(),
+        RefusedAsNoWholeDatabase(kind, {CreateDbCommand().string(), "--upgrade", "--server-password-file", password.string(),
                                   sysdba.database},
                                  sysdba.database,
                                  "drop it as SYSDBA: DROP DATABASE in isql-fb -user SYSDBA " + sysdba.database,
