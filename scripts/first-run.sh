@@ -40,6 +40,14 @@ chmod 700 "$data"
 if [ ! -f "$data/desk.fdb" ]; then
   "$bin/zqCreateDb" --admin "$user" "$data/desk.fdb"
 fi
+# A desk.fdb of an earlier run that is no whole database (a creation cut
+# short) gets no profile: the tool says what it is (exit code 3).
+status=0
 "$bin/zqProfileTool" --file "$profile_file" --name "$user" --db "$data/desk.fdb" --user "$user" \
-  --config "$data/config" --temp "$data/temp" "${tool_args[@]}"
+  --config "$data/config" --temp "$data/temp" "${tool_args[@]}" || status=$?
+if [ "$status" -eq 3 ]; then
+  echo "first-run.sh: remove $data/desk.fdb and run scripts/run.sh again" >&2
+  exit 1
+fi
+[ "$status" -eq 0 ] || exit "$status"
 echo "Start zqDesk and log in with the profile password you just chose."

@@ -36,6 +36,7 @@
 #include "facade/CDynDatabase.h"
 #include "facade/LoginAccess.h"
 #include "facade/SchemaLevel.h"
+#include "facade/WholeDatabase.h"
 #include "platform/qtlayer/AtRest.h"
 #include "platform/qtlayer/ClipFormats.h"
 #include "platform/qtlayer/CommandRouting.h"
@@ -662,7 +663,17 @@ bool CZqDesk::Connect()
     const QString database = p.sid.isEmpty() ? p.file : p.sid;
     zq::RootLog().Log(LogLevel::Info, u"Connecting to %s@%s", p.user, database);
     const QString connect = p.BuildConnectString();
-    m_db->Connect(connect);
+    const QString profileFile = zq::host::Context().profilePath;
+    // A file a creation cut short, or an engine's empty database, is never
+    // opened: the user is told what it is and how to start again.
+    try {
+        m_db->Connect(connect);
+    } catch (const CDBException& e) {
+        if (zq::facade::ConnectMetNoWholeDatabase(e))
+            throw CZQException(zq::facade::NoWholeDatabaseText(database, profileFile));
+        throw;
+    }
+    zq::facade::RefuseUnlessWhole(m_db->m_database, database, profileFile);
     // A database at another schema step than the program's scripts, or one
     // whose upgrade has not finished, would fail later, in the middle of
     // someone's work: refused here, saying why.
@@ -749,6 +760,9 @@ void CZqDesk::StartDBIfNotRunning()
             // refused by a running engine with the same failed attach: the
             // connect says it is shut, nothing is started.
             if (!zq::db::DatabaseShutText(e.m_strSqlState, e.m_strError).isEmpty())
+                return;
+            // Nor is a file that is no whole database (the connect says so).
+            if (zq::facade::ConnectMetNoWholeDatabase(e))
                 return;
             // Firebird reports an engine that does not answer as a failed
             // attach (08001) or a network error (08006).

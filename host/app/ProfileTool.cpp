@@ -5,6 +5,7 @@
 #include "host/app/Profile.h"
 
 #include "core/AppMessageBox.h"
+#include "platform/fbcreate/WholeDatabase.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -30,7 +31,11 @@ constexpr const char* UsageText =
     "Writes the profile NAME (database type Firebird, driver ZqFirebird). DATABASE is a\n"
     "file path (embedded) or HOST:PATH (server). Passwords not given by a file (mode 600)\n"
     "are asked for on the terminal. The profile password must not be empty: an empty one\n"
-    "is asked for again, and an empty password file is refused.\n";
+    "is asked for again, and an empty password file is refused. An existing file that is\n"
+    "no whole zqDesk database gets no profile (exit code 3).\n";
+
+// The exit code of a database that is no whole zqDesk database.
+constexpr int NoWholeDatabase = 3;
 
 // A command line that is not understood: the usage on stderr, code 2.
 int Usage()
@@ -164,6 +169,17 @@ int main(int argc, char* argv[])
     p.tempDir = temp;
     p.autostart = autostart ? 1 : 0;
     const bool embedded = !db.contains(u':') || db.startsWith(u'/');
+    // A profile is never made on a file that is no whole zqDesk database (a
+    // creation of it cut short); asked before any password is.
+    if (embedded && QFileInfo::exists(db)) {
+        try {
+            zq::fb::refuseUnlessWhole(zq::fb::Target{db.toStdString(), user.toStdString(), {}},
+                                      "; no profile was written for it");
+        } catch (const zq::fb::FbError& e) {
+            std::cerr << "zqProfileTool: " << e.what() << "\n";
+            return NoWholeDatabase;
+        }
+    }
     if (!ProfilePassword(passwordFile, p.password))
         return 1;
     if (!embedded && !Secret(dbPasswordFile, "Database password of the login: ", false, p.dbPassword))

@@ -7,6 +7,11 @@
 
 namespace zq::fb {
 
+std::string existingDatabaseFile(const std::string& database)
+{
+    return "the database file " + database + " exists already; it is not overwritten";
+}
+
 void rethrowAttachRefusal(const FbError& e, const Target& target)
 {
     const std::string msg = e.what();
@@ -20,6 +25,10 @@ void rethrowAttachRefusal(const FbError& e, const Target& target)
         throw FbError("the login " + AsciiUpper(target.user) + " may not create databases on this server (SYSDBA can allow "
                       "it with GRANT CREATE DATABASE TO USER " + AsciiUpper(target.user) + ")", e.sqlcode(), e.gdscode(),
                       e.codes());
+    // A creation on a server path where a file is: the server says its
+    // system's error; the same words as for an embedded file.
+    if (target.isServer() && e.hasCode(isc_io_create_err) && msg.find("File exists") != std::string::npos)
+        throw FbError(existingDatabaseFile(target.database), e.sqlcode(), e.gdscode(), e.codes());
     // The embedded engine of another process holds the file's lock: zqDesk
     // on this database, or another program of the embedded engine.
     if (!target.isServer() && e.hasCode(isc_already_opened))

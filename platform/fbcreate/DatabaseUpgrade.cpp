@@ -2,11 +2,13 @@
 #include "platform/fbcreate/DatabaseUpgrade.h"
 
 #include "platform/fbcreate/AdministrationGrant.h"
+#include "platform/fbcreate/FbDatabaseCreator.h"
 #include "platform/fbcreate/Interruption.h"
 #include "platform/fbcreate/SchemaScripts.h"
 #include "platform/fbcreate/SchemaSteps.h"
 #include "platform/fbcreate/UpgradeGuard.h"
 #include "platform/fbcreate/UpgradeHold.h"
+#include "platform/fbcreate/WholeDatabase.h"
 
 namespace zq::fb {
 namespace {
@@ -50,6 +52,8 @@ UpgradeReport upgradeDatabase(const Target& target, const std::filesystem::path&
     const auto steps = schemaSteps(schemaDir);
     if (!target.isServer() && !std::filesystem::exists(target.database))
         throw FbError("the database file " + target.database + " does not exist");
+    refuseUnlessWhole(target, "; nothing was changed, and no upgrade can finish it: " + databaseRemoval(target)
+                                  + ", then make it anew with zqCreateDb", false);
     UpgradeHold hold(target, hooks.reopening);
     UpgradeReport report;
     try {

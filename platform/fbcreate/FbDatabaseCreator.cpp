@@ -7,9 +7,11 @@
 #include "platform/fbcreate/CountrySeed.h"
 #include "platform/fbcreate/Interruption.h"
 #include "platform/fbcreate/LoginName.h"
+#include "platform/fbcreate/MadeSoFar.h"
 #include "platform/fbcreate/SchemaSteps.h"
 #include "platform/fbcreate/SqlLiteral.h"
 #include "platform/fbcreate/TableIdSql.h"
+#include "platform/fbcreate/WholeDatabase.h"
 
 #include <algorithm>
 #include <cctype>
@@ -71,6 +73,14 @@ std::string halfMadeDatabase(const Target& target)
     return (target.isServer() ? "the half-made database " : "the half-made database file ") + target.database;
 }
 
+// Removes a file, where one is; the error where it stays.
+std::error_code removeFile(const std::string& path)
+{
+    std::error_code error;
+    std::filesystem::remove(path, error);
+    return error;
+}
+
 std::string madeLogin(const std::string& login) { return "the server login " + login + " made for it"; }
 
 std::string dropUser(const std::string& login) { return "DROP USER \"" + login + "\""; }
@@ -79,18 +89,19 @@ std::string dropUser(const std::string& login) { return "DROP USER \"" + login +
 // attachment: an empty database of the server account, made where the new
 // one goes and dropped again. Where it fails (or is interrupted) it removes
 // what it made and throws CreationFailed.
-void makeAdministratorLogin(const Target& server, const std::string& admin, const std::string& password)
+void makeAdministratorLogin(const Target& server, const std::string& admin, const std::string& password,
+                            MadeSoFar& made)
 {
     FbSession bootstrap = [&] {
         try {
-            return FbSession::create(server);
+            return made.makeThroughDatabase(server);
         } catch (const FbError& e) {
             rethrowAttachRefusal(e, server);
         }
     }();
     const std::string creating = "creating the server login " + admin;
     std::optional<FbError> problem;
-    bool made = false;
+    bool loginMade = false;
     try {
         if (bootstrap.queryValue("SELECT COUNT(*) FROM SEC$USERS WHERE SEC$USER_NAME = " + SqlLiteral(admin)) != "0")
             problem = FbError("the server login " + admin + " exists already; give its password and "
@@ -105,10 +116,12 @@ void makeAdministratorLogin(const Target& server, const std::string& admin, cons
             bootstrap.executeLoginStatement("CREATE USER \"" + admin + "\" PASSWORD " + SqlLiteral(password)
                                                 + " GRANT ADMIN ROLE",
                                             creating);
-            made = true;
+            loginMade = true;
+            made.loginMade(admin);
             // The administrator makes its own database (and later ones).
             bootstrap.executeLoginStatement("GRANT CREATE DATABASE TO USER \"" + admin + "\"", creating);
             bootstrap.dropDatabase();
+            made.throughDatabaseRemoved();
             return;
         } catch (const FbError& e) {
             problem = e;
@@ -116,15 +129,17 @@ void makeAdministratorLogin(const Target& server, const std::string& admin, cons
     }
     const CleanupAfterInterruption cleanup;
     std::vector<std::string> left;
-    if (made) {
+    if (loginMade) {
         try {
             bootstrap.executeLoginStatement(dropUser(admin), "removing it again");
+            made.loginRemoved();
         } catch (const FbError& e) {
             left.push_back(leftOver(madeLogin(admin), e, loginRemoval(admin)));
         }
     }
     try {
         bootstrap.dropDatabase();
+        made.throughDatabaseRemoved();
     } catch (const FbError& e) {
         left.push_back(leftOver("the empty database " + server.database + " the login was made through", e,
                                 databaseRemoval(server)));
@@ -134,12 +149,13 @@ void makeAdministratorLogin(const Target& server, const std::string& admin, cons
 
 // Removes the login made for the administrator again, through an empty
 // database made for it as before (the creation's own is gone by then).
-void removeLogin(const Target& server, const std::string& admin, std::vector<std::string>& left)
+void removeLogin(const Target& server, const std::string& admin, std::vector<std::string>& left, MadeSoFar& made)
 {
     std::optional<FbSession> session;
     try {
-        session.emplace(FbSession::create(server));
+        session.emplace(made.makeThroughDatabase(server));
         session->executeLoginStatement(dropUser(admin), "removing it again");
+        made.loginRemoved();
     } catch (const FbError& e) {
         left.push_back(leftOver(madeLogin(admin), e, loginRemoval(admin)));
     }
@@ -147,6 +163,7 @@ void removeLogin(const Target& server, const std::string& admin, std::vector<std
         return;
     try {
         session->dropDatabase();
+        made.throughDatabaseRemoved();
     } catch (const FbError& e) {
         left.push_back(leftOver("the empty database " + server.database + " the login was removed through", e,
                                 databaseRemoval(server)));
@@ -203,7 +220,7 @@ CreateReport createDatabase(const Target& target, const std::filesystem::path& s
         if (std::filesystem::is_symlink(std::filesystem::symlink_status(file, linkError)))
             throw FbError("the database file " + file.string() + " is a symbolic link; give the real path");
         if (std::filesystem::exists(file))
-            throw FbError("the database file " + file.string() + " exists already; it is not overwritten");
+            throw FbError(existingDatabaseFile(file.string()));
         // A bare file name is in the current folder.
         if (!std::filesystem::is_directory(file.has_parent_path() ? file.parent_path() : std::filesystem::path(".")))
             throw FbError("the folder of " + file.string() + " does not exist");
@@ -219,6 +236,7 @@ CreateReport createDatabase(const Target& target, const std::filesystem::path& s
     Target owner = target;
     if (!target.isServer())
         owner.user = admin; // embedded: the login named when creating owns the file's objects
+    MadeSoFar made;
     bool loginMade = false;
     if (target.isServer() && !sameLogin(admin, target.user)) {
         owner.user = admin;
@@ -228,10 +246,15 @@ CreateReport createDatabase(const Target& target, const std::filesystem::path& s
         if (owner.password.find('\0') != std::string::npos)
             throw FbError("the administrator's password must not hold a NUL character");
         if (!options.useExistingLogin) {
-            makeAdministratorLogin(target, admin, owner.password);
+            makeAdministratorLogin(target, admin, owner.password, made);
             loginMade = true;
         }
     }
+    // An embedded database is made under a name of its own beside the one
+    // asked for, so that nothing is under that name until it is whole.
+    Target making = owner;
+    if (!target.isServer())
+        making.database = unfinishedFile(target.database).string();
 
     // What stopped the creation, once what it made is removed (the
     // database where `session` holds it, the login): nothing of it is left
@@ -245,20 +268,33 @@ CreateReport createDatabase(const Target& target, const std::filesystem::path& s
             try {
                 session->dropDatabase();
             } catch (const FbError& drop) {
-                left.push_back(leftOver(halfMadeDatabase(owner), drop, databaseRemoval(owner)));
+                session->detach();
+                if (making.isServer())
+                    left.push_back(leftOver(halfMadeDatabase(making), drop, databaseRemoval(making)));
             }
         }
+        // An embedded one's file goes whatever the engine did with it: a
+        // drop that failed, a make that failed half-way, a database detached
+        // to be renamed.
+        if (!making.isServer()) {
+            if (const std::error_code removal = removeFile(making.database))
+                left.push_back(leftOver(halfMadeDatabase(making), FbError(removal.message()), databaseRemoval(making)));
+        }
+        if (left.empty())
+            made.databaseRemoved();
         if (loginMade)
-            removeLogin(target, admin, left);
+            removeLogin(target, admin, left, made);
         return CreationFailed(cause, std::move(left));
     };
 
+    if (!making.isServer())
+        removeFile(making.database);  // a killed run's of the same process number
     FbSession session = [&] {
         try {
-            return FbSession::create(owner);
+            return made.makeDatabase(making);
         } catch (const FbError& e) {
             try {
-                rethrowAttachRefusal(e, owner);
+                rethrowAttachRefusal(e, making);
             } catch (const FbError& refusal) {
                 throw undone(refusal, nullptr);
             }
@@ -266,6 +302,9 @@ CreateReport createDatabase(const Target& target, const std::filesystem::path& s
     }();
     CreateReport report;
     try {
+        // Marked first and unmarked last: a database cut short on the way is
+        // told from a whole one (WholeDatabase.h).
+        session.execute(markCreationStatement());
         // The baseline, the steps, then the re-runnable scripts: what an
         // upgrade does to a database of the baseline.
         std::vector<std::filesystem::path> baseline;
@@ -288,6 +327,13 @@ CreateReport createDatabase(const Target& target, const std::filesystem::path& s
                 report.countries = countries.countries.size();
                 report.regions = entries.size() - report.countries;
             }
+        }
+        session.execute(UnmarkCreationStatement);
+        if (target.isServer()) {
+            made.databaseWhole(target.database);
+        } else {
+            session.detach();
+            made.putInPlace(making.database, target.database);
         }
     } catch (const std::exception& e) {
         // A half-built database is of no use.

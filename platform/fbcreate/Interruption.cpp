@@ -29,7 +29,7 @@ struct Watched {
     std::set<unsigned int> attachments;
     std::function<void()> action;
     int cleanups = 0;  // CleanupAfterInterruption alive
-    std::string endedAtOnce;
+    std::function<std::string()> endedAtOnce;
 };
 Watched& watched()
 {
@@ -115,23 +115,32 @@ void cancelRunningCalls()
     std::_Exit(128 + SIGQUIT);
 }
 
-// A second signal: at once, as a user pressing Ctrl+C again means, saying
-// so in one line. The write may fail (no terminal any more): nothing else
-// is tried.
-[[noreturn]] void endAtOnce(int signalNumber, const std::string& words)
+// A second request to stop: at once, as a user pressing Ctrl+C again means,
+// after what can go at once has gone, saying so in one line. The write may
+// fail (no terminal any more): nothing else is tried.
+[[noreturn]] void endAtOnce(int signalNumber, const std::function<std::string()>& atOnce)
 {
     std::string line = "zqCreateDb: ended at once by a second " + signalName(signalNumber);
-    if (!words.empty())
+    if (const std::string words = atOnce ? atOnce() : std::string(); !words.empty())
         line += "; " + words;
     line += '\n';
     [[maybe_unused]] const auto written = ::write(STDERR_FILENO, line.data(), line.size());
     std::_Exit(1);
 }
 
+// A hang-up is one event however many SIGHUPs it brings: the shell passes
+// its own on and the kernel sends one as the session ends, some
+// milliseconds apart. It asks for nothing new once the run is stopping, so
+// the cleanup of the first signal runs to its end; a Ctrl+C or SIGTERM
+// after any first signal is a new request.
+bool repeatsAStop(int signalNumber) { return signalNumber == SIGHUP && s_signal.load() != 0; }
+
 void onSignal(int signalNumber)
 {
+    if (repeatsAStop(signalNumber))
+        return;
     std::function<void()> action;
-    std::string endedAtOnce;
+    std::function<std::string()> endedAtOnce;
     {
         Watched& w = watched();
         const std::lock_guard lock(w.mutex);
@@ -140,8 +149,10 @@ void onSignal(int signalNumber)
     }
     if (signalNumber == SIGQUIT && !action)
         quitAsUsual();
-    if (s_signal.exchange(signalNumber) != 0)
+    // Only this thread sets it.
+    if (s_signal.load() != 0)
         endAtOnce(signalNumber, endedAtOnce);
+    s_signal.store(signalNumber);
     if (action)
         action();
     else
@@ -211,11 +222,11 @@ void setInterruptAction(std::function<void()> action)
     w.action = std::move(action);
 }
 
-void setEndedAtOnceWords(const std::string& words)
+void setEndedAtOnce(std::function<std::string()> atOnce)
 {
     Watched& w = watched();
     const std::lock_guard lock(w.mutex);
-    w.endedAtOnce = words;
+    w.endedAtOnce = std::move(atOnce);
 }
 
 void watchAttachment(unsigned int db)

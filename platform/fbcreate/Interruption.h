@@ -6,7 +6,8 @@
 // blocks the signals in every thread and reads them here: the first marks
 // the run interrupted and cancels what each open session is doing, which
 // then fails, is rolled back and is said once by the command, as
-// interrupted. A second one ends the process at once, said in one line.
+// interrupted. A second one ends the process at once, said in one line;
+// a closed terminal's further SIGHUPs are not a second one.
 // SIGQUIT (Ctrl+\) is read here too, for the password prompt, which every
 // one of these ends with the terminal put back; elsewhere it quits as it
 // always does. Where the command was started with SIGHUP or SIGQUIT
@@ -70,10 +71,12 @@ private:
 // passing an empty one.
 void setInterruptAction(std::function<void()> action);
 
-// What the line a second signal ends the process with says after "ended at
-// once by a second SIGTERM": what the run may leave and what to do, as the
-// command knows it for what it is doing. One line, no line end.
-void setEndedAtOnceWords(const std::string& words);
+// What a second signal does before it ends the process: `atOnce`, on the
+// watching thread, removes what can go at once and returns what the line
+// says after "ended at once by a second SIGTERM": what the run may leave and
+// what to do, as the command knows it for what it is doing (one line, no
+// line end). Cleared by passing an empty one.
+void setEndedAtOnce(std::function<std::string()> atOnce);
 
 // The attachments whose running call an interruption cancels: FbSession
 // lists its attachment while it is open.

@@ -141,7 +141,7 @@ void UpgradeHold::keepEndWords() const
         words = "nothing was changed; " + db + " was " + stateWords(m_found) + " when last seen";
     else
         words = "nothing was changed";
-    setEndedAtOnceWords(words);
+    setEndedAtOnce([words] { return words; });
 }
 
 std::string UpgradeHold::stateWords(ShutMode mode)

@@ -5,6 +5,7 @@
 #include "platform/fbcreate/DatabaseUpgrade.h"
 #include "platform/fbcreate/FbDatabaseCreator.h"
 #include "platform/fbcreate/Interruption.h"
+#include "platform/fbcreate/MadeSoFar.h"
 
 #include <cerrno>
 #include <cstring>
@@ -304,21 +305,12 @@ std::string notMade(const std::string& database, const std::vector<std::string>&
     return said;
 }
 
-// What a creation ended at once may leave, and how to remove it, as one line.
-std::string madeSoFar(const zq::fb::Target& target, const zq::fb::CreateOptions& options)
-{
-    std::string words = "what it made may be left: the database " + target.database + " ("
-                        + zq::fb::databaseRemoval(target) + ")";
-    if (target.isServer() && !options.useExistingLogin && options.adminName != target.user)
-        words += ", the server login " + options.adminName + " (" + zq::fb::loginRemoval(options.adminName) + ")";
-    return words + "; then run the command again";
-}
-
 int upgrade(const Arguments& a)
 {
     zq::fb::Target target;
     target.database = a.database;
-    zq::fb::setEndedAtOnceWords("nothing was changed");  // the upgrade's hold keeps them current
+    // The upgrade's hold keeps them current from its first look on.
+    zq::fb::setEndedAtOnce([] { return std::string("nothing was changed"); });
     refuseUnusedInUpgrade(a, target.isServer());
     target.user = zq::fb::normalizedLogin(a.admin.empty() ? a.serverAccount() : a.admin);
     if (target.isServer()) {
@@ -342,6 +334,8 @@ int run(const Arguments& a)
 {
     if (a.upgrade)
         return upgrade(a);
+    // Until the creation says what it has made.
+    zq::fb::setEndedAtOnce([] { return zq::fb::NothingMadeWords; });
     zq::fb::Target target;
     target.database = a.database;
     refuseUnusedInCreation(a, target.isServer());
@@ -372,8 +366,6 @@ int run(const Arguments& a)
     } else {
         target.user = options.adminName;
     }
-    zq::fb::setEndedAtOnceWords(madeSoFar(target, options));
-
     const std::filesystem::path schema = a.schemaDir ? *a.schemaDir : programDir() / "schema";
     const zq::fb::CreateReport report = [&] {
         try {

@@ -5,6 +5,7 @@
 #include "tests/support/CutTexts.h"
 #include "tests/support/FirstDay.h"
 #include "tests/support/FirstDaySuite.h"
+#include "tests/support/HalfMadeDatabase.h"
 #include "tests/support/PixelCount.h"
 
 #include "core/CTimestamp.h"
@@ -22,6 +23,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -560,6 +562,33 @@ TEST(FirstRunScript, MakesTheDatabaseAndTheProfileOnly)
             EXPECT_NE(again.exitCode, 0);
             EXPECT_TRUE(again.output.contains(QStringLiteral("exists already"))) << again.output.toStdString();
         }
+    }
+}
+
+// A desk.fdb an earlier run left that is no whole zqDesk database, as a
+// creation cut short leaves it: the script makes no profile on it, says
+// what it is and how to start again before any password is asked, and
+// leaves the file as it was.
+TEST(FirstRunScript, MakesNoProfileOnAFileThatIsNoWholeDatabase)
+{
+    QTemporaryDir dir;
+    for (const zq::test::HalfMade kind : zq::test::HalfMadeKinds()) {
+        SCOPED_TRACE(zq::test::HalfMadeName(kind));
+        const QString data = dir.filePath(QStringLiteral("data%1").arg(static_cast<int>(kind)));
+        ASSERT_TRUE(QDir().mkpath(data));
+        const QString file = data + QStringLiteral("/desk.fdb");
+        zq::test::MakeHalfMadeDatabase(kind, zq::fb::Target{file.toStdString(), "SYSDBA", {}});
+        const qint64 size = QFileInfo(file).size();
+        const ScriptResult r = RunFirstRunScript(data, {}, "secret\nsecret\n");
+        EXPECT_EQ(r.exitCode, 1) << r.output.toStdString();
+        EXPECT_TRUE(r.output.contains(file + QStringLiteral(" is no whole zqDesk database (a creation of it was cut "
+                                                            "short?); no profile was written for it\n")))
+            << r.output.toStdString();
+        EXPECT_TRUE(r.output.contains(QStringLiteral("first-run.sh: remove %1 and run scripts/run.sh again\n").arg(file)))
+            << r.output.toStdString();
+        EXPECT_FALSE(r.output.contains(QStringLiteral("password"))) << r.output.toStdString();
+        EXPECT_EQ(QDir(data).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{QStringLiteral("desk.fdb")});
+        EXPECT_EQ(QFileInfo(file).size(), size);
     }
 }
 

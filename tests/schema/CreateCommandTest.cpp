@@ -1,8 +1,10 @@
 // The creation command zqCreateDb as a user runs it: embedded and on the
 // server, with clear refusals.
+#include "tests/schema/StartedCommand.h"
 #include "tests/support/LaterSteps.h"
 #include "tests/support/ScratchDatabase.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/WaitFor.h"
 
 #include "platform/fbcreate/FbDatabaseCreator.h"
 #include "platform/fbcreate/SchemaSteps.h"
@@ -129,6 +131,32 @@ void DropRecordVersions(FbSession& s)
 }
 
 } // namespace
+
+// An embedded database is made under another name beside the one asked
+// for and takes that name only when whole: a file that appears there
+// meanwhile is never replaced, and the unfinished one goes.
+TEST(CreateCommand, NeverReplacesAFileThatAppearsUnderTheNameMeanwhile)
+{
+    TempDir dir(std::filesystem::temp_directory_path(), "zqcmd");
+    const auto file = dir.path() / "new.fdb";
+    const auto unfinished = [&] {
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+            if (entry.path().filename().string().rfind("new.fdb.unfinished-", 0) == 0)
+                return true;
+        return false;
+    };
+    zq::test::Started making({zq::test::CreateDbCommand().string(), "--admin", "chief", file.string()},
+                             dir.path() / "made.txt");
+    ASSERT_TRUE(zq::test::WaitFor(unfinished, 60000));
+    EXPECT_FALSE(std::filesystem::exists(file));
+    std::ofstream(file) << "a colleague's file\n";
+    ASSERT_TRUE(making.Ended());
+    EXPECT_TRUE(making.Failed()) << making.Output();
+    EXPECT_EQ(making.Output(), "zqCreateDb: the database file " + file.string() + " exists already; it is not "
+                               "overwritten (it appeared there while this one was made)\n");
+    EXPECT_EQ(zq::test::readFile(file), "a colleague's file\n");
+    EXPECT_FALSE(unfinished());
+}
 
 TEST(CreateCommand, MakesAnEmbeddedDatabaseAndRefusesToOverwriteIt)
 {
@@ -744,6 +772,32 @@ TEST(CreateCommand, MakesAServerDatabaseOwnedByANewAdministrator)
         ADD_FAILURE() << "cleanup: " << e.what();
     }
     EXPECT_TRUE(checked);
+}
+
+// A creation on a server path where a database is already: refused in the
+// words an embedded file gets, whether a new administrator's login is made
+// first (through an empty database at that very path) or the server account
+// is the administrator; the database stays as it was and no login is left.
+TEST(CreateCommand, RefusesAnExistingServerDatabaseInTheEmbeddedWords)
+{
+    ZQ_REQUIRE_SERVER();
+    zq::test::ScratchDatabase db(zq::test::ScratchDatabase::Kind::Server);
+    TempDir secrets(std::filesystem::temp_directory_path(), "zqcmd");
+    const auto serverPw = writeSecret(secrets.path(), "server", zq::test::serverAdminPassword());
+    const auto adminPw = writeSecret(secrets.path(), "admin", randomPassword());
+    const std::string login = "ZQT_EX_" + std::to_string(::getpid());
+    const std::string database = db.connectName();
+    const std::string withNewLogin = "--admin " + login + " --password-file '" + adminPw.string() + "'";
+    const std::string asServerAccount = "--admin sysdba";
+    for (const std::string& administrator : {withNewLogin, asServerAccount}) {
+        SCOPED_TRACE(administrator);
+        const Result refused = run(administrator + " --server-password-file '" + serverPw.string() + "' " + database);
+        EXPECT_EQ(refused.status, 1) << refused.output;
+        EXPECT_EQ(refused.output, "zqCreateDb: the database file " + database + " exists already; it is not overwritten\n");
+        auto s = db.attach();
+        EXPECT_EQ(s.queryValue("SELECT COUNT(*) FROM SEC$USERS WHERE SEC$USER_NAME = '" + login + "'"), "0");
+        EXPECT_EQ(s.queryValue("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'AOPTION'"), "1");
+    }
 }
 
 // SYSDBA's password where Debian keeps it, given as the documentation says

@@ -3,23 +3,26 @@
 // first two seconds, embedded and on the server with a new administrator's
 // login. It ends by itself with exit 1 and the interruption said once; where
 // it says nothing was left behind, neither the database nor the login is
-// there, and the same command then makes the database. Every signal that
-// ends the password prompt on a terminal puts the terminal's echo back. A
-// second signal ends it at once, in one line that says what may be left and
-// how to remove it.
+// there, and the same command then makes the database. A terminal closed
+// under it (its SIGHUPs, one event) stops it as cleanly: nothing under the
+// name asked for unless whole, no login left. Every signal that ends the
+// password prompt on a terminal puts the terminal's echo back. A second
+// signal ends it at once, in one line that names what the run made and may
+// leave (nothing where it made nothing), and how to remove it.
 #include "tests/schema/StartedCommand.h"
 #include "tests/support/ScratchDatabase.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/WaitFor.h"
 
 #include "platform/fbcreate/FbSession.h"
+#include "platform/fbcreate/WholeDatabase.h"
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <poll.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -38,6 +41,7 @@ using zq::test::CreateDbCommand;
 using zq::test::SignalWords;
 using zq::test::Started;
 using zq::test::TempDir;
+using zq::test::Terminal;
 
 namespace {
 
@@ -62,7 +66,65 @@ struct Creations {
     std::function<bool()> loginThere;
     // Removes the database made by a run that finished (and its login).
     std::function<void(int n)> remove;
+    // Whether the database there is a whole one.
+    std::function<bool(int n)> whole;
 };
+
+bool Whole(const Target& target)
+{
+    return FbSession::attach(target).queryValue(zq::fb::wholenessQuery()) == "1";
+}
+
+// The files an embedded creation makes its database under until it is whole.
+std::vector<std::string> UnfinishedFiles(const std::filesystem::path& folder)
+{
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().filename().string().find(".unfinished-") != std::string::npos)
+            found.push_back(entry.path().filename().string());
+    return found;
+}
+
+// From before its first statement to after the end of a whole creation.
+const int HangUpMoments[] = {20, 250, 700, 1500, 3000, 8000};
+
+// The terminal the creation runs on closed under it at those moments: it
+// ends by itself, the database is under its name only where whole, no
+// unfinished file and no login is left where it stopped, and the same
+// command then makes the database.
+void HungUpAtMoments(const Creations& creations, const std::filesystem::path& work)
+{
+    int lastStopped = -1;
+    for (std::size_t n = 0; n < std::size(HangUpMoments); ++n) {
+        const int i = static_cast<int>(n);
+        SCOPED_TRACE("terminal closed after " + std::to_string(HangUpMoments[n]) + " ms");
+        Terminal terminal;
+        ASSERT_TRUE(terminal.Open());
+        Started run(creations.command(i), Started::Options{{}, {}, {}, terminal.Name()});
+        ASSERT_TRUE(run.Running());
+        ASSERT_TRUE(zq::test::WaitFor([&] { return run.Blocks(SIGHUP); }));  // started
+        std::this_thread::sleep_for(std::chrono::milliseconds(HangUpMoments[n]));  // the moment, not a wait for a state
+        terminal.Close(run);
+        ASSERT_TRUE(run.Ended());
+        ASSERT_TRUE(WIFEXITED(run.Status())) << "ended by signal " << WTERMSIG(run.Status());
+        EXPECT_EQ(UnfinishedFiles(creations.file(i).parent_path()), std::vector<std::string>{});
+        if (run.Succeeded()) {
+            EXPECT_TRUE(creations.whole(i));  // it had finished
+            creations.remove(i);
+            continue;
+        }
+        EXPECT_TRUE(run.Failed());
+        EXPECT_FALSE(std::filesystem::exists(creations.file(i)));
+        EXPECT_FALSE(creations.loginThere());
+        lastStopped = i;
+    }
+    ASSERT_GE(lastStopped, 0);
+    Started again(creations.command(lastStopped), work / "again.txt");
+    ASSERT_TRUE(again.Ended());
+    EXPECT_TRUE(again.Succeeded()) << again.Output();
+    EXPECT_TRUE(creations.whole(lastStopped));
+    creations.remove(lastStopped);
+}
 
 void InterruptedAtMoments(const Creations& creations, const std::filesystem::path& work)
 {
@@ -103,15 +165,28 @@ void InterruptedAtMoments(const Creations& creations, const std::filesystem::pat
     creations.remove(lastInterrupted);
 }
 
+// Embedded creations in `folder`, made by CHIEF.
+Creations EmbeddedCreations(const std::filesystem::path& folder)
+{
+    const auto file = [folder](int n) { return folder / ("db" + std::to_string(n) + ".fdb"); };
+    const auto target = [file](int n) { return Target{file(n).string(), "CHIEF", ""}; };
+    return Creations{
+        [file](int n) { return std::vector<std::string>{CreateDbCommand().string(), "--admin", "chief", file(n).string()}; },
+        file, [] { return false; }, [target](int n) { FbSession::attach(target(n)).dropDatabase(); },
+        [target](int n) { return Whole(target(n)); }};
+}
+
 TEST(CreateSignals, TheSignalsEndAnEmbeddedCreationLeavingNothing)
 {
     TempDir work(std::filesystem::temp_directory_path(), "zqcreatesignal");
-    const auto file = [&](int n) { return work.path() / ("db" + std::to_string(n) + ".fdb"); };
-    Creations creations{
-        [&](int n) { return std::vector<std::string>{CreateDbCommand().string(), "--admin", "chief", file(n).string()}; },
-        file, [] { return false; },
-        [&](int n) { FbSession::attach(Target{file(n).string(), "CHIEF", ""}).dropDatabase(); }};
-    InterruptedAtMoments(creations, work.path());
+    InterruptedAtMoments(EmbeddedCreations(work.path()), work.path());
+    EXPECT_EQ(UnfinishedFiles(work.path()), std::vector<std::string>{});
+}
+
+TEST(CreateSignals, AClosedTerminalEndsAnEmbeddedCreationLeavingNothing)
+{
+    TempDir work(std::filesystem::temp_directory_path(), "zqcreatehangup");
+    HungUpAtMoments(EmbeddedCreations(work.path()), work.path());
 }
 
 // The server's logins, looked at and removed through a database of SYSDBA's
@@ -152,82 +227,65 @@ std::filesystem::path WriteSecret(const std::filesystem::path& file, const std::
     return file;
 }
 
-TEST(CreateSignals, TheSignalsEndAServerCreationLeavingNeitherDatabaseNorLogin)
-{
-    ZQ_REQUIRE_SERVER();
-    TempDir work(std::filesystem::temp_directory_path(), "zqcreatesignal");
-    TempDir shared("/var/tmp/zqdesk-fb", "zqcreatesignal", TempDir::Access::Everyone);
-    const std::string login = "ZQT_SIG_" + std::to_string(::getpid());
-    const auto adminPassword = WriteSecret(work.path() / "admin", "Sig" + std::to_string(::getpid()));
-    const auto serverPassword = WriteSecret(work.path() / "sysdba", zq::test::serverAdminPassword());
-    ServerLogins logins(shared.path(), login);
-    const auto file = [&](int n) { return shared.path() / ("db" + std::to_string(n) + ".fdb"); };
-    Creations creations{[&](int n) {
-                            return std::vector<std::string>{CreateDbCommand().string(), "--admin", login,
-                                                            "--password-file", adminPassword.string(),
-                                                            "--server-password-file", serverPassword.string(),
-                                                            "localhost:" + file(n).string()};
-                        },
-                        file, [&] { return logins.There(); },
-                        [&](int n) {
-                            FbSession::attach(Target{"localhost:" + file(n).string(), "SYSDBA",
-                                                     zq::test::serverAdminPassword()})
-                                .dropDatabase();
-                            logins.Remove();
-                        }};
-    InterruptedAtMoments(creations, work.path());
-}
-
-// A pseudo-terminal as a user's: the command's terminal, its settings read
-// back here through a descriptor of the test's own, which keeps it after
-// the command has ended.
-class Terminal {
+// Creations on the server with a new administrator's login, in a folder
+// the server writes to; the login is removed at the end, whatever a run left.
+class ServerCreations {
 public:
-    Terminal()
+    ServerCreations()
+        : m_work(std::filesystem::temp_directory_path(), "zqcreatesignal"),
+          m_shared("/var/tmp/zqdesk-fb", "zqcreatesignal", TempDir::Access::Everyone),
+          m_login("ZQT_SIG_" + std::to_string(::getpid())),
+          m_adminPassword(WriteSecret(m_work.path() / "admin", "Sig" + std::to_string(::getpid()))),
+          m_serverPassword(WriteSecret(m_work.path() / "sysdba", zq::test::serverAdminPassword())),
+          m_logins(m_shared.path(), m_login)
     {
-        m_master = ::posix_openpt(O_RDWR | O_NOCTTY);
-        if (m_master < 0 || ::grantpt(m_master) != 0 || ::unlockpt(m_master) != 0)
-            return;
-        m_name = ::ptsname(m_master);
-        m_slave = ::open(m_name.c_str(), O_RDWR | O_NOCTTY);
     }
-    ~Terminal()
-    {
-        if (m_slave >= 0)
-            ::close(m_slave);
-        if (m_master >= 0)
-            ::close(m_master);
-    }
-    Terminal(const Terminal&) = delete;
-    Terminal& operator=(const Terminal&) = delete;
 
-    bool Open() const { return m_slave >= 0; }
-    const std::string& Name() const { return m_name; }
-    bool Echoes() const
+    const std::filesystem::path& Work() const { return m_work.path(); }
+    const std::string& Login() const { return m_login; }
+    ServerLogins& Logins() { return m_logins; }
+    std::filesystem::path File(int n) const { return m_shared.path() / ("db" + std::to_string(n) + ".fdb"); }
+    Target Sysdba(int n) const { return Target{"localhost:" + File(n).string(), "SYSDBA", zq::test::serverAdminPassword()}; }
+    // The command for the n-th database, at `database` where one is given.
+    std::vector<std::string> Command(int n, const std::string& database = {}) const
     {
-        termios settings{};
-        return ::tcgetattr(m_slave, &settings) == 0 && (settings.c_lflag & ECHO) != 0;
+        return {CreateDbCommand().string(), "--admin", m_login, "--password-file", m_adminPassword.string(),
+                "--server-password-file", m_serverPassword.string(),
+                database.empty() ? Sysdba(n).database : database};
     }
-    // What the command wrote to it so far.
-    std::string Written()
+    Creations AsCreations()
     {
-        pollfd readable{m_master, POLLIN, 0};
-        while (::poll(&readable, 1, 0) > 0 && (readable.revents & POLLIN)) {
-            char buffer[512];
-            const ssize_t n = ::read(m_master, buffer, sizeof buffer);
-            if (n <= 0)
-                break;
-            m_written.append(buffer, static_cast<std::size_t>(n));
-        }
-        return m_written;
+        return Creations{[this](int n) { return Command(n); }, [this](int n) { return File(n); },
+                         [this] { return m_logins.There(); },
+                         [this](int n) {
+                             FbSession::attach(Sysdba(n)).dropDatabase();
+                             m_logins.Remove();
+                         },
+                         [this](int n) { return Whole(Sysdba(n)); }};
     }
 
 private:
-    int m_master = -1;
-    int m_slave = -1;
-    std::string m_name;
-    std::string m_written;
+    TempDir m_work;
+    TempDir m_shared;
+    std::string m_login;
+    std::filesystem::path m_adminPassword;
+    std::filesystem::path m_serverPassword;
+    ServerLogins m_logins;
 };
+
+TEST(CreateSignals, TheSignalsEndAServerCreationLeavingNeitherDatabaseNorLogin)
+{
+    ZQ_REQUIRE_SERVER();
+    ServerCreations server;
+    InterruptedAtMoments(server.AsCreations(), server.Work());
+}
+
+TEST(CreateSignals, AClosedTerminalEndsAServerCreationLeavingNeitherDatabaseNorLogin)
+{
+    ZQ_REQUIRE_SERVER();
+    ServerCreations server;
+    HungUpAtMoments(server.AsCreations(), server.Work());
+}
 
 TEST(CreateSignals, EverySignalThatEndsThePasswordPromptPutsTheEchoBack)
 {
@@ -253,7 +311,9 @@ TEST(CreateSignals, EverySignalThatEndsThePasswordPromptPutsTheEchoBack)
 }
 
 // Two signals in a row: the second ends the creation at once, saying in one
-// line what it may leave and how to remove it.
+// line what it may leave and how to remove it. An embedded creation's
+// database is no more than its unfinished file then, which goes at once:
+// nothing is left.
 TEST(CreateSignals, ASecondSignalEndsItAtOnceInOneLine)
 {
     TempDir work(std::filesystem::temp_directory_path(), "zqcreatesignal");
@@ -262,10 +322,104 @@ TEST(CreateSignals, ASecondSignalEndsItAtOnceInOneLine)
     ASSERT_TRUE(zq::test::WaitFor([&] { return run.Blocks(SIGTERM) && run.Blocks(SIGINT); }));  // started
     std::string said;
     ASSERT_NO_FATAL_FAILURE(zq::test::SignalledTwice(run, std::chrono::milliseconds(300), said));
-    EXPECT_NE(said.find("what it made may be left: the database " + file.string() + " (remove the file "
-                        + file.string() + "); then run the command again\n"),
+    EXPECT_NE(said.find("; nothing it made is left; run the command again\n"), std::string::npos) << said;
+    EXPECT_FALSE(std::filesystem::exists(file));
+    EXPECT_EQ(UnfinishedFiles(work.path()), std::vector<std::string>{});
+}
+
+// On the server, at once after the start and well into the database, once
+// the administrator's login was made: the line names the login exactly
+// where the run had made it, and the database only once it was making it
+// (a drop the first signal began may still end it afterwards).
+TEST(CreateSignals, ASecondSignalNamesOnlyWhatTheServerCreationMade)
+{
+    ZQ_REQUIRE_SERVER();
+    ServerCreations server;
+    for (const int afterMs : {0, 3000}) {
+        SCOPED_TRACE("after " + std::to_string(afterMs) + " ms");
+        const int n = afterMs;
+        Started run(server.Command(n), server.Work() / "run.txt");
+        ASSERT_TRUE(zq::test::WaitFor([&] { return run.Blocks(SIGTERM) && run.Blocks(SIGINT); }));  // started
+        std::string said;
+        ASSERT_NO_FATAL_FAILURE(zq::test::SignalledTwice(run, std::chrono::milliseconds(afterMs), said));
+        const bool loginMade = afterMs > 0;
+        EXPECT_EQ(server.Logins().There(), loginMade);
+        EXPECT_EQ(said.find("the server login " + server.Login() + " (drop it as SYSDBA") != std::string::npos, loginMade)
+            << said;
+        EXPECT_EQ(said.find("the database " + server.Sysdba(n).database + " (drop it as SYSDBA") != std::string::npos,
+                  loginMade)
+            << said;
+        if (loginMade)
+            server.Logins().Remove();
+        try {
+            FbSession::attach(server.Sysdba(n)).dropDatabase();
+        } catch (const zq::fb::FbError&) {
+            // gone with the drop the first signal began
+        }
+    }
+}
+
+// A listening socket on the loopback that never answers: a server a
+// creation waits on for as long as the test likes.
+class SilentServer {
+public:
+    SilentServer()
+    {
+        m_socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        if (m_socket < 0 || ::bind(m_socket, reinterpret_cast<sockaddr*>(&address), size) != 0
+            || ::listen(m_socket, 4) != 0 || ::getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &size) != 0)
+            return;
+        m_port = ntohs(address.sin_port);
+    }
+    ~SilentServer()
+    {
+        if (m_socket >= 0)
+            ::close(m_socket);
+    }
+    SilentServer(const SilentServer&) = delete;
+    SilentServer& operator=(const SilentServer&) = delete;
+
+    int Port() const { return m_port; }
+
+private:
+    int m_socket = -1;
+    int m_port = 0;
+};
+
+// A creation on the path of an existing database, stopped twice while it
+// still waits for a server that never answers whether it made the empty
+// database its login is made through: the line claims nothing of it as the
+// run's, says that the server had not answered, and the database is as it
+// was.
+TEST(CreateSignals, ASecondSignalWhileTheServerHasNotAnsweredClaimsNothingOfAnExistingDatabase)
+{
+    TempDir work(std::filesystem::temp_directory_path(), "zqcreatesignal");
+    const auto file = work.path() / "there.fdb";
+    FbSession::create(Target{file.string(), "SYSDBA", ""}).detach();
+    const auto size = std::filesystem::file_size(file);
+    SilentServer silent;
+    ASSERT_GT(silent.Port(), 0);
+    const auto adminPassword = WriteSecret(work.path() / "admin", "Quiet1");
+    const auto serverPassword = WriteSecret(work.path() / "sysdba", "Quiet2");
+    const std::string database = "127.0.0.1/" + std::to_string(silent.Port()) + ":" + file.string();
+    Started run({CreateDbCommand().string(), "--admin", "ZQT_QUIET", "--password-file", adminPassword.string(),
+                 "--server-password-file", serverPassword.string(), database},
+                work.path() / "run.txt");
+    ASSERT_TRUE(zq::test::WaitFor([&] { return run.Blocks(SIGTERM) && run.Blocks(SIGINT); }));  // started
+    std::string said;
+    ASSERT_NO_FATAL_FAILURE(zq::test::SignalledTwice(run, std::chrono::milliseconds(500), said));
+    EXPECT_NE(said.find("what it made may be left: the empty database " + database + " the login was made through, "
+                        "if the server made it as this ended (it had not answered yet; only if it was not there "
+                        "before, drop it as SYSDBA: DROP DATABASE in isql-fb -user SYSDBA " + database
+                        + "); then run the command again\n"),
               std::string::npos)
         << said;
+    EXPECT_EQ(said.find("the server login"), std::string::npos) << said;
+    EXPECT_EQ(std::filesystem::file_size(file), size);
 }
 
 } // namespace

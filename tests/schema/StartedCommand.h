@@ -1,6 +1,7 @@
 // zqCreateDb started as from a shell for the tests that stop it with real
 // signals: no signal blocked or ignored, its output into files, no terminal
-// to ask on, or a pseudo-terminal of its own as a user's. Header-only.
+// to ask on, or a pseudo-terminal of its own as a user's, which the test may
+// close as a user closes a terminal window. Header-only.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,11 +11,13 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <poll.h>
 #include <fstream>
 #include <spawn.h>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
+#include <termios.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -36,6 +39,65 @@ inline std::string ReadText(const std::filesystem::path& file)
     text << in.rdbuf();
     return text.str();
 }
+
+class Started;
+
+// A pseudo-terminal as a user's: the command's terminal, its settings read
+// back here through a descriptor of the test's own, which keeps it after
+// the command has ended.
+class Terminal {
+public:
+    Terminal()
+    {
+        m_master = ::posix_openpt(O_RDWR | O_NOCTTY);
+        if (m_master < 0 || ::grantpt(m_master) != 0 || ::unlockpt(m_master) != 0)
+            return;
+        m_name = ::ptsname(m_master);
+        m_slave = ::open(m_name.c_str(), O_RDWR | O_NOCTTY);
+    }
+    ~Terminal()
+    {
+        if (m_slave >= 0)
+            ::close(m_slave);
+        if (m_master >= 0)
+            ::close(m_master);
+    }
+    Terminal(const Terminal&) = delete;
+    Terminal& operator=(const Terminal&) = delete;
+
+    bool Open() const { return m_slave >= 0; }
+    const std::string& Name() const { return m_name; }
+    bool Echoes() const
+    {
+        termios settings{};
+        return ::tcgetattr(m_slave, &settings) == 0 && (settings.c_lflag & ECHO) != 0;
+    }
+    // What the command wrote to it so far.
+    std::string Written()
+    {
+        pollfd readable{m_master, POLLIN, 0};
+        while (m_master >= 0 && ::poll(&readable, 1, 0) > 0 && (readable.revents & POLLIN)) {
+            char buffer[512];
+            const ssize_t n = ::read(m_master, buffer, sizeof buffer);
+            if (n <= 0)
+                break;
+            m_written.append(buffer, static_cast<std::size_t>(n));
+        }
+        return m_written;
+    }
+    // The terminal window closed under `session`, which runs on it as its
+    // session's leader: the master goes (the kernel hangs the terminal up
+    // and sends the leader SIGHUP), then the SIGHUPs a closed terminal
+    // brings: the shell's, passed on to its job, and the kernel's as the
+    // session ends about 15 ms later. Nothing written after can be read.
+    void Close(const Started& session);
+
+private:
+    int m_master = -1;
+    int m_slave = -1;
+    std::string m_name;
+    std::string m_written;
+};
 
 class Started
 {
@@ -149,6 +211,15 @@ private:
     int m_status = 0;
     bool m_ended = false;
 };
+
+inline void Terminal::Close(const Started& session)
+{
+    ::close(m_master);
+    m_master = -1;
+    session.Signal(SIGHUP);
+    std::this_thread::sleep_for(std::chrono::milliseconds(15));  // as the kernel's follows the shell's
+    session.Signal(SIGHUP);
+}
 
 // How often `part` occurs in `text`.
 inline std::size_t Count(const std::string& text, const std::string& part)

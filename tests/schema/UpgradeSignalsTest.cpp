@@ -4,14 +4,18 @@
 // signal or a crash: exit 1 and the interruption said once (or exit 0 where
 // it had finished first); the next run finishes the upgrade, says that it
 // finished the one that had stopped, and the database is what a clean
-// upgrade makes. A second signal ends it at once in one line, and the next
+// upgrade makes. A terminal closed under it (its SIGHUPs, one event) stops
+// it as cleanly. A second signal ends it at once in one line, and the next
 // run finishes it all the same. And the upgrade of an embedded database
 // another program has open is refused in the command's own words, changing
-// nothing.
+// nothing, as is a file that is no whole zqDesk database (a creation cut
+// short), without promising that a run goes on with it.
 #include "tests/schema/SchemaDescription.h"
 #include "tests/schema/StartedCommand.h"
+#include "tests/support/HalfMadeDatabase.h"
 #include "tests/support/ScratchDatabase.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/WaitFor.h"
 
 #include "platform/fbcreate/FbDatabaseCreator.h"
 #include "platform/fbcreate/SchemaLevel.h"
@@ -42,6 +46,7 @@ using zq::test::CreateDbCommand;
 using zq::test::SignalWords;
 using zq::test::Started;
 using zq::test::TempDir;
+using zq::test::Terminal;
 using Clock = Started::Clock;
 
 namespace {
@@ -140,6 +145,30 @@ void InterruptedAtMoments(Upgrades& upgrades, const std::filesystem::path& work,
     }
 }
 
+// The terminal the upgrade runs on closed under it at fractions of the time
+// a whole run takes here: each run ends by itself and the next finishes it.
+void HungUpAtMoments(Upgrades& upgrades, const std::filesystem::path& work, const std::vector<double>& moments)
+{
+    WholeUpgrade whole;
+    ASSERT_NO_FATAL_FAILURE(RunWhole(upgrades, work, whole));
+    for (const double moment : moments) {
+        const auto after = Fraction(whole, moment);
+        SCOPED_TRACE("terminal closed after " + std::to_string(after.count()) + " ms");
+        upgrades.fresh();
+        Terminal terminal;
+        ASSERT_TRUE(terminal.Open());
+        Started run(upgrades.command, Started::Options{{}, {}, {}, terminal.Name()});
+        ASSERT_TRUE(run.Running());
+        ASSERT_TRUE(zq::test::WaitFor([&] { return run.Blocks(SIGHUP); }));  // started
+        std::this_thread::sleep_for(after);  // the moment chosen, not a wait for a state
+        terminal.Close(run);
+        ASSERT_TRUE(run.Ended());
+        ASSERT_TRUE(WIFEXITED(run.Status())) << "ended by signal " << WTERMSIG(run.Status());
+        EXPECT_TRUE(run.Succeeded() || run.Failed()) << WEXITSTATUS(run.Status());
+        TheNextRunFinishesIt(upgrades, work, whole, {});
+    }
+}
+
 // The embedded older database, made once for the program's tests (it
 // takes seconds), which each copies.
 const std::filesystem::path& OlderEmbeddedDatabase()
@@ -191,6 +220,13 @@ TEST(UpgradeSignals, TheSignalsEndItCleanlyAndTheNextRunFinishesIt)
         InterruptedAtMoments(embedded.upgrades, work.path(), signalNumber, Moments);
     }
     InterruptedAtMoments(embedded.upgrades, work.path(), SIGHUP, {0.05, 0.55});
+}
+
+TEST(UpgradeSignals, AClosedTerminalEndsItCleanlyAndTheNextRunFinishesIt)
+{
+    TempDir work(std::filesystem::temp_directory_path(), "zqhangup");
+    EmbeddedUpgrades embedded(work.path());
+    HungUpAtMoments(embedded.upgrades, work.path(), {0.05, 0.4, 0.8});
 }
 
 // A run interrupted after its first change (a moment through a whole run's
@@ -274,6 +310,7 @@ TEST(UpgradeSignals, TheSignalsEndItCleanlyAndTheNextRunFinishesItOnTheServer)
     InterruptedAtMoments(upgrades, work.path(), SIGTERM, {0.05, 0.4, 0.75});
     InterruptedAtMoments(upgrades, work.path(), SIGINT, {0.3});
     InterruptedAtMoments(upgrades, work.path(), SIGHUP, {0.55});
+    HungUpAtMoments(upgrades, work.path(), {0.3, 0.7});
     FbSession::attach(sysdba).dropDatabase();
 }
 
@@ -340,6 +377,66 @@ TEST(UpgradeSignals, AnEmbeddedDatabaseOpenInAnotherProgramIsRefusedInWords)
     EXPECT_NE(upgraded.Output().find("(schema step 11 to " + std::to_string(zq::fb::ProgramSchemaLevel) + ")"),
               std::string::npos)
         << upgraded.Output();
+}
+
+// A file under the name that is no whole zqDesk database, as a creation
+// cut short leaves it: refused as such in one line, without a promise that
+// a run goes on with it, and left as it was (not shut, no row of an
+// upgrade). `where` is its file or server path, `removal` how to remove it.
+// The engine's empty database, which may be another program's too, is
+// refused by the upgrade's guard as no zqDesk database.
+void RefusedAsNoWholeDatabase(zq::test::HalfMade kind, const std::vector<std::string>& command,
+                              const std::string& where, const std::string& removal, const std::filesystem::path& work)
+{
+    Started run(command, work / "run.txt");
+    ASSERT_TRUE(run.Ended());
+    const std::string said = run.Output();
+    EXPECT_TRUE(run.Failed()) << said;
+    if (kind == zq::test::HalfMade::EngineOnly)
+        EXPECT_EQ(said, "zqCreateDb: " + where + " is no zqDesk database (it has no table AOPTION)\n");
+    else
+        EXPECT_EQ(said, "zqCreateDb: " + where + " is no whole zqDesk database (a creation of it was cut short?); "
+                        "nothing was changed, and no upgrade can finish it: " + removal
+                        + ", then make it anew with zqCreateDb\n");
+    EXPECT_EQ(said.find("goes on"), std::string::npos) << said;
+}
+
+TEST(UpgradeSignals, AFileThatIsNoWholeDatabaseIsRefusedAsSuch)
+{
+    TempDir work(std::filesystem::temp_directory_path(), "zqhalf");
+    for (const zq::test::HalfMade kind : zq::test::HalfMadeKinds()) {
+        SCOPED_TRACE(zq::test::HalfMadeName(kind));
+        const auto file = work.path() / ("half" + std::to_string(static_cast<int>(kind)) + ".fdb");
+        zq::test::MakeHalfMadeDatabase(kind, Target{file.string(), "CHIEF", ""});
+        const auto size = std::filesystem::file_size(file);
+        RefusedAsNoWholeDatabase(kind, {CreateDbCommand().string(), "--upgrade", "--admin", "chief", file.string()},
+                                 file.string(), "remove the file " + file.string(), work.path());
+        EXPECT_EQ(std::filesystem::file_size(file), size);
+    }
+}
+
+TEST(UpgradeSignals, AFileThatIsNoWholeDatabaseIsRefusedAsSuchOnTheServer)
+{
+    ZQ_REQUIRE_SERVER();
+    TempDir work(std::filesystem::temp_directory_path(), "zqhalf");
+    TempDir shared("/var/tmp/zqdesk-fb", "zqhalf", TempDir::Access::Everyone);
+    const auto password = work.path() / "sysdba";
+    std::ofstream(password) << zq::test::serverAdminPassword() << '\n';
+    ::chmod(password.c_str(), 0600);
+    for (const zq::test::HalfMade kind : zq::test::HalfMadeServerKinds()) {
+        SCOPED_TRACE(zq::test::HalfMadeName(kind));
+        const Target sysdba{"localhost:" + (shared.path() / ("half" + std::to_string(static_cast<int>(kind)) + ".fdb")).string(),
+                            "SYSDBA", zq::test::serverAdminPassword()};
+        zq::test::MakeHalfMadeDatabase(kind, sysdba);
+        RefusedAsNoWholeDatabase(kind, {CreateDbCommand().string(), "--upgrade", "--server-password-file", password.string(),
+                                  sysdba.database},
+                                 sysdba.database,
+                                 "drop it as SYSDBA: DROP DATABASE in isql-fb -user SYSDBA " + sysdba.database,
+                                 work.path());
+        auto s = FbSession::attach(sysdba);
+        EXPECT_EQ(s.queryValue("SELECT MON$SHUTDOWN_MODE FROM MON$DATABASE"), "0");
+        s.dropDatabase();
+    }
 }
 
 } // namespace

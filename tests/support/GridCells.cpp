@@ -16,6 +16,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <optional>
 
 namespace zq::test {
 
@@ -76,10 +77,13 @@ void DoubleClickCell(CExtGrid& grid, int row, int column)
     QTest::mouseRelease(grid.viewport(), Qt::LeftButton, {}, at);
 }
 
-bool ClickEmptyLine(CExtGrid& grid)
+namespace {
+
+// A point of the empty last line below the list's rows, in the viewport (in
+// its first column that is no check column), scrolled into view; none where
+// the list shows no room for it.
+std::optional<QPoint> EmptyLinePoint(CExtGrid& grid)
 {
-    if (!MakeActive(grid.window()))
-        return false;
     int position = 1;
     while (position < grid.Cols() - 1 && grid.GetColumnAt(position - 1) && grid.GetColumnAt(position - 1)->domain == zq::grid::GD_CHECK)
         ++position;
@@ -87,9 +91,31 @@ bool ClickEmptyLine(CExtGrid& grid)
     HandlePending();
     const QRect line = grid.CellRect(grid.Rows() - 1, position).intersected(grid.viewport()->geometry());
     if (line.isEmpty())
+        return std::nullopt;
+    return line.translated(-grid.viewport()->pos()).center();
+}
+
+} // namespace
+
+bool ClickEmptyLine(CExtGrid& grid)
+{
+    if (!MakeActive(grid.window()))
         return false;
-    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, line.translated(-grid.viewport()->pos()).center());
+    const std::optional<QPoint> at = EmptyLinePoint(grid);
+    if (!at)
+        return false;
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, *at);
     return grid.Row() == grid.Rows() - 1;
+}
+
+bool DoubleClickEmptyLine(CExtGrid& grid)
+{
+    if (!ClickEmptyLine(grid))
+        return false;
+    const QPoint at = *EmptyLinePoint(grid);
+    QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseRelease(grid.viewport(), Qt::LeftButton, {}, at);
+    return true;
 }
 
 namespace {

@@ -38,6 +38,9 @@ void DoubleClickCell(CExtGrid& grid, int row, int column);
 // row selected (in the first column that is no check column); false when
 // the list did not take the line as its current one.
 bool ClickEmptyLine(CExtGrid& grid);
+// Double-clicks that line as the user does (a click, then the second press
+// and its release); false where the click did not make it the current one.
+bool DoubleClickEmptyLine(CExtGrid& grid);
 
 // Right-clicks the cell (row of the data, column of the grid's layout) as
 // the user does, through the window system (which sends the context-menu

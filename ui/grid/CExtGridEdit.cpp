@@ -112,7 +112,8 @@ int CExtGrid::BeginEdit(int r, int c, bool byMouse, int /*ctrlID*/, int code)
         return 0;
     }
     if (r == Rows() - 1) {
-        // The empty last line: Insert or a left double-click asks for a new record.
+        // The empty last line: the Insert key or a left double-click asks for
+        // a new record; a typed character never does.
         if (m_allowNew && ((!byMouse && code == EditByInsert) || (byMouse && code == EditByDblClick)))
             SendToOwner(zq::win::WM_COMMAND_ID, CmdNewRecord, 0);
         m_busy = false;

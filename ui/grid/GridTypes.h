@@ -240,7 +240,8 @@ struct s_GridCheckValue {
     QString text;
 };
 
-// Start codes of editing.
+// Start codes of editing; a typed character starts it with its own code
+// (Space's is EditBySpace), so the Insert key's lies beyond every character.
 enum GridEditCode : std::int32_t {
     EditByPaste = 0,
     EditByClick = 1,
@@ -249,7 +250,7 @@ enum GridEditCode : std::int32_t {
     EditByEnter = 13,
     EditByDelete = 16,
     EditBySpace = 32,
-    EditByInsert = 45,
+    EditByInsert = 0x10000,
 };
 
 // Command of the owner that creates a record from the empty last line.

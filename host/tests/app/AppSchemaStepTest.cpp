@@ -5,7 +5,9 @@
 // owner told to run the upgrade again, not the step it stopped at), and
 // one shut to one connection that its owner's program got into; none is
 // worked on, and the program lets go of it before it says so. A profile's
-// DB autostart takes a shut database for no stopped engine.
+// DB autostart takes a shut database for no stopped engine. A file that is
+// no whole zqDesk database (a creation cut short) is refused as such,
+// saying how to start again.
 #include "AppTestSupport.h"
 
 #include "core/CIniFile.h"
@@ -19,6 +21,7 @@
 #include "platform/fbcreate/ShutMode.h"
 
 #include "tests/process/ChildRun.h"
+#include "tests/support/HalfMadeDatabase.h"
 #include "tests/support/LaterSteps.h"
 
 #include <gtest/gtest.h>
@@ -36,6 +39,8 @@
 #include <cstdio>
 #include <netinet/in.h>
 #include <string>
+#include <utility>
+#include <vector>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -102,6 +107,47 @@ TEST(AppSchemaStep, ADatabaseAtAnotherStepIsRefusedSayingWhatToDo)
         EXPECT_FALSE(r.log.contains(QStringLiteral("Connected to database"))) << r.log.toStdString();
         EXPECT_FALSE(r.log.contains(QStringLiteral("Initializing modules"))) << r.log.toStdString();
         EXPECT_TRUE(r.log.contains(QStringLiteral("Shutting down")));
+    }
+}
+
+// A profile on a file that is no whole zqDesk database, as a creation cut
+// short leaves it (an older first run made the profile on it), embedded or
+// on the server: refused as the program connects, saying what it is and how
+// to start again, its DB autostart starting nothing; nothing is worked on.
+TEST(AppSchemaStep, AFileThatIsNoWholeDatabaseIsRefusedSayingHowToStartAgain)
+{
+    using zq::test::ScratchDatabase;
+    std::vector<std::pair<zq::test::HalfMade, ScratchDatabase::Kind>> cases;
+    for (const zq::test::HalfMade kind : zq::test::HalfMadeKinds())
+        cases.emplace_back(kind, ScratchDatabase::Kind::Embedded);
+    if (zq::test::serverAvailable())
+        for (const zq::test::HalfMade kind : zq::test::HalfMadeServerKinds())
+            cases.emplace_back(kind, ScratchDatabase::Kind::Server);
+    for (const auto& [kind, where] : cases) {
+        SCOPED_TRACE(std::string(zq::test::HalfMadeName(kind))
+                     + (where == ScratchDatabase::Kind::Server ? " on the server" : ""));
+        ScratchDatabase db(where);
+        Workspace ws(db);
+        // Its DB autostart takes the refused connect for no stopped engine.
+        s_Profile profile = ws.Profile();
+        profile.autostart = 1;
+        ASSERT_TRUE(SaveProfile(ws.ProfileFile(), profile.name, ws.Password(), profile));
+        db.attach().dropDatabase();
+        zq::test::MakeHalfMadeDatabase(kind, db.target());
+        const QString script = ws.Script(QStringLiteral("s.cmd"), {QStringLiteral("quit")});
+        const auto r = RunProgram(ws, {QStringLiteral("-pfile"), ws.ProfileFile(), QStringLiteral("-pname"),
+                                       ws.Profile().name, QStringLiteral("-dbconnect"), script});
+        ASSERT_TRUE(r.finished) << r.output.toStdString();
+        EXPECT_EQ(r.exitCode, 3) << r.log.toStdString();  // the connect failed
+        const QString told = QStringLiteral("The database %1 is no whole zqDesk database (a creation of it was cut "
+                                            "short?): the program does not open it. Start again with a new one: "
+                                            "remove it, and for the database of the first run its profile file %2 "
+                                            "too, then run scripts/run.sh again; otherwise make it anew with zqCreateDb.")
+                                 .arg(QString::fromStdString(db.connectName()), ws.ProfileFile());
+        EXPECT_TRUE(r.log.contains(told)) << r.log.toStdString();
+        EXPECT_FALSE(r.log.contains(QStringLiteral("Connected to database"))) << r.log.toStdString();
+        EXPECT_FALSE(r.log.contains(QStringLiteral("Initializing modules"))) << r.log.toStdString();
+        EXPECT_FALSE(r.log.contains(QStringLiteral("try to start it"))) << r.log.toStdString();
     }
 }
 

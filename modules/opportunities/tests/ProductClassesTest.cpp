@@ -117,6 +117,48 @@ TEST_F(ProductClasses, ListsEveryClassAndAddsANewOne)
               "=45");
 }
 
+// On the list's empty last line a typed character makes no class: not the
+// minus sign, nor a letter, nor a text with a minus sign in it; the Insert
+// key makes one (and so does a double-click, below). Refresh reads back
+// exactly the classes the database holds.
+TEST_F(ProductClasses, OnTheEmptyLineOnlyTheInsertKeyMakesAClassNoTypedCharacter)
+{
+    AddProductClass(host, QStringLiteral("Hardware"));
+    Open();
+    ASSERT_TRUE(zq::test::MakeActive(window));
+    const struct {
+        const char* what;
+        QString typed;
+    } typedCases[] = {
+        {"a typed minus sign", QStringLiteral("-")},
+        {"a typed letter", QStringLiteral("a")},
+        {"a typed text with a minus sign", QStringLiteral("en-1")},
+    };
+    for (const auto& c : typedCases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(zq::test::ClickEmptyLine(*grid));
+        zq::test::TypeKeys(c.typed);
+        EXPECT_EQ(Value(host, "COUNT(*)", "PRODUCT_CLS"), "=1");
+        EXPECT_EQ(grid->Data().RowCount(), 1);
+    }
+    ASSERT_TRUE(zq::test::ClickEmptyLine(*grid));
+    zq::test::PressKey(Qt::Key_Insert);
+    EXPECT_EQ(Value(host, "COUNT(*)", "PRODUCT_CLS"), "=2");
+    Command(view, 33051);
+    EXPECT_EQ(grid->Data().RowCount(), 2);
+    EXPECT_EQ(host.Answers().Count(), 0) << host.Answers().LastText().toStdString();
+}
+
+TEST_F(ProductClasses, ADoubleClickOnTheEmptyLineMakesAClass)
+{
+    AddProductClass(host, QStringLiteral("Hardware"));
+    Open();
+    ASSERT_TRUE(zq::test::DoubleClickEmptyLine(*grid));
+    EXPECT_EQ(Value(host, "COUNT(*)", "PRODUCT_CLS"), "=2");
+    Command(view, 33051);
+    EXPECT_EQ(grid->Data().RowCount(), 2);
+}
+
 TEST_F(ProductClasses, CellsAreEditedAndSavedAtOnce)
 {
     const s_ProductCls cls = AddProductClass(host, QStringLiteral("Old name"), QStringLiteral("C1"), QStringLiteral("Old text"));

@@ -409,6 +409,65 @@ TEST(GridEdit, InsertOnTheEmptyLineAsksForANewRecord)
     }
 }
 
+// The user on the empty last line: the Insert key and a left double-click
+// ask for a new record; a typed character never does, the minus sign
+// (whose code the Insert key's start code once had) no more than a letter,
+// nor do Space, Enter or Delete.
+TEST(GridEdit, OnlyTheInsertKeyAndADoubleClickAskForANewRecordOnTheEmptyLine)
+{
+    const auto press = [](int key) { return [key](CExtGrid& grid) { QTest::keyClick(&grid, Qt::Key(key)); }; };
+    const auto type = [](const char* text) { return [text](CExtGrid& grid) { QTest::keyClicks(&grid, text); }; };
+    const auto doubleClick = [](CExtGrid& grid) {
+        const QPoint at = grid.CellRect(grid.Rows() - 1, 1).center() - grid.viewport()->pos();
+        QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, at);
+    };
+    struct Case {
+        const char* what;
+        std::function<void(CExtGrid&)> act;
+        bool asks;
+    };
+    const Case cases[] = {
+        {"the Insert key", press(Qt::Key_Insert), true},
+        {"a double-click", doubleClick, true},
+        {"a typed minus sign", type("-"), false},
+        {"a typed letter", type("a"), false},
+        {"a typed digit", type("1"), false},
+        {"a typed text with a minus sign", type("en-1"), false},
+        {"Space", press(Qt::Key_Space), false},
+        {"Enter", press(Qt::Key_Return), false},
+        {"Delete", press(Qt::Key_Delete), false},
+    };
+    for (const bool allowNew : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (allowNew ? ", new records allowed" : ", no new records"));
+            EditFixture fx(gridColumn("T", GD_EDITTEXT, 1500, true), allowNew);
+            CExtGrid& grid = *fx.owner.grid;
+            grid.SetRow(grid.Rows() - 1);
+            grid.SetCol(1);
+            grid.setFocus();
+            c.act(grid);
+            EXPECT_EQ(fx.owner.commands, c.asks && allowNew ? std::vector<int>{int(CmdNewRecord)} : std::vector<int>{});
+            EXPECT_EQ(grid.Editor(), nullptr);
+            EXPECT_TRUE(fx.owner.changes.empty());
+        }
+    }
+}
+
+// A minus sign typed on a row's number cell starts its editor with it, as
+// any other character does.
+TEST(GridEdit, ATypedMinusSignStartsTheEditorWithIt)
+{
+    EditFixture fx(gridColumn("N", GD_INT, 1500, true));
+    const int five = 5;
+    fx.owner.grid->SetCell(0, 0, &five);
+    fx.owner.grid->setFocus();
+    QTest::keyClicks(fx.owner.grid, "-");
+    auto* edit = qobject_cast<QLineEdit*>(fx.owner.grid->Editor());
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->text(), "-");
+    EXPECT_TRUE(fx.owner.commands.empty());
+}
+
 TEST(GridEdit, LockedCellOpensNoEditorButTheRowBecomesCurrent)
 {
     EditFixture fx(gridColumn("T", GD_EDITTEXT, 1500, true));
