@@ -218,6 +218,13 @@ void setEndedAtOnceWords(const std::string& words)
     w.endedAtOnce = words;
 }
 
+std::string endedAtOnceWords()
+{
+    Watched& w = watched();
+    const std::lock_guard lock(w.mutex);
+    return w.endedAtOnce;
+}
+
 void watchAttachment(unsigned int db)
 {
     Watched& w = watched();

@@ -74,6 +74,9 @@ void setInterruptAction(std::function<void()> action);
 // once by a second SIGTERM": what the run may leave and what to do, as the
 // command knows it for what it is doing. One line, no line end.
 void setEndedAtOnceWords(const std::string& words);
+// Those words as last set: the command's other end at once (a server that
+// answers nothing, CallWatchdog.h) says them too.
+std::string endedAtOnceWords();
 
 // The attachments whose running call an interruption cancels: FbSession
 // lists its attachment while it is open.
