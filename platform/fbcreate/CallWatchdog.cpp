@@ -99,8 +99,10 @@ void watchOverdue()
         const auto first = std::min_element(w.calls.begin(), w.calls.end(), [](const auto& a, const auto& b) {
             return a.second.deadline < b.second.deadline;
         });
-        if (Clock::now() < first->second.deadline)
-            w.changed.wait_until(lock, first->second.deadline);
+        // A copy: the call may end and go while the thread waits.
+        const Clock::time_point deadline = first->second.deadline;
+        if (Clock::now() < deadline)
+            w.changed.wait_until(lock, deadline);
         else
             overdue(first->second);
     }
