@@ -41,7 +41,9 @@
 #include <iostream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <ostream>
+#include <regex>
 #include <string>
 
 using zq::fb::FbSession;
@@ -264,10 +266,13 @@ TEST(NoAnswer, AStatementWaitingForALockIsCancelledAtItsBoundAndTheSessionGoesOn
 }
 
 // The upgrade of the older build's database on the own server, stopped
-// once the upgrade holds the database: the run ends within the bound of a
+// once the run has an attachment there: the run ends within the bound of a
 // call and its cancel, in one line that says what the server left
 // unanswered and the command's words; once the server goes on, the next
-// run finishes the upgrade.
+// run finishes the upgrade. The test's own connection makes the moment: the
+// run looks at it for two seconds before it would refuse to start beside
+// it, querying on its open session, and the server stops as soon as the
+// monitoring tables show that session.
 TEST(NoAnswer, AnUpgradeWhoseServerStopsEndsInOneLineAndTheNextRunFinishesIt)
 {
     OwnFirebirdServer server;
@@ -279,31 +284,27 @@ TEST(NoAnswer, AnUpgradeWhoseServerStopsEndsInOneLineAndTheNextRunFinishesIt)
     const std::vector<std::string> upgrade{zq::test::CreateDbCommand().string(), "--upgrade", "--server-password-file",
                                            server.sysdbaPasswordFile().string(), sysdba.database};
     zq::test::TempDir work(std::filesystem::temp_directory_path(), "zqnoanswer");
+    std::optional<FbSession> watched(FbSession::attach(sysdba));
     zq::test::Started run(upgrade, work.path() / "run.txt");
     ASSERT_TRUE(run.Running());
-    // Holding it: shut to one connection, whose place an attach finds taken.
-    const auto holds = [&] {
-        if (zq::fb::shutModeOf(sysdba) != zq::fb::ShutMode::Single)
-            return false;
-        try {
-            FbSession::attach(sysdba);
-            return false;  // the place was free: not yet
-        } catch (const zq::fb::FbError& e) {
-            return e.gdscode() == isc_shutdown;
-        }
-    };
-    ASSERT_TRUE(zq::test::WaitFor(holds, 120000)) << zq::test::ReadText(work.path() / "run.txt");
+    const std::string attached = "SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$REMOTE_PID = "
+                                 + std::to_string(run.Pid()) + " AND MON$ATTACHMENT_ID <> CURRENT_CONNECTION";
+    ASSERT_TRUE(zq::test::WaitFor([&] { return watched->queryValue(attached) != "0"; }, 60000))
+        << zq::test::ReadText(work.path() / "run.txt");
     server.stop();
     const auto bound = zq::fb::OrdinaryCallBound + zq::fb::CancelAnswerBound;
     ASSERT_TRUE(run.Ended(bound + Margin)) << zq::test::ReadText(work.path() / "run.txt");
     const std::string said = run.Output();
     std::printf("The run said: %s", said.c_str());
     EXPECT_TRUE(run.Failed()) << said;
-    EXPECT_EQ(zq::test::Count(said, "\n"), 1u) << said;
-    EXPECT_EQ(said.rfind("zqCreateDb: ended: the server ", 0), 0u) << said;
-    EXPECT_NE(said.find(" within "), std::string::npos) << said;
-    EXPECT_NE(said.find("; the database may stay shut"), std::string::npos) << said;
+    // Its attach may still wait for the server's answer, which cannot be
+    // cancelled, or a call on its open session.
+    EXPECT_TRUE(std::regex_match(said, std::regex("zqCreateDb: ended: the server (answered neither .+ nor its cancel "
+                                                  "within 70 s|did not answer attach .+ within 60 s, a call that "
+                                                  "cannot be cancelled); the database may stay shut [^\n]+\n")))
+        << said;
     server.resume();
+    watched.reset();
     zq::test::Started next(upgrade, work.path() / "next.txt");
     ASSERT_TRUE(next.Ended());
     EXPECT_TRUE(next.Succeeded()) << next.Output();
