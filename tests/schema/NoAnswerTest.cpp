@@ -4,11 +4,12 @@
 // connect timeout, said as no answer; a query and a commit on an open
 // session are cancelled and, their cancel unanswered too, end the process
 // in one line; a call of the services manager, which cannot be cancelled,
-// ends it at once. A statement waiting for a lock another connection holds
-// is cancelled at its bound, said as no answer, and the session goes on.
-// The real upgrade whose server stops once it holds the database ends in
-// the one line, and once the server goes on the next run finishes it. The
-// calls run in a child test program, which watches them as zqCreateDb does.
+// ends it at once; resumed, the server answers again. A statement waiting
+// for a lock another connection holds is cancelled at its bound, said as no
+// answer, and the session goes on. The real upgrade whose server stops once
+// it has attached ends in the one line, and once the server goes on the
+// next run finishes it. The calls run in a child test program, which
+// watches them as zqCreateDb does.
 #include "tests/process/ChildRun.h"
 #include "tests/schema/StartedCommand.h"
 #include "tests/support/OwnFirebirdServer.h"
@@ -240,8 +241,10 @@ TEST_P(CallOnAStoppedServer, EndsWithinItsBoundSayingWhatWentUnanswered)
     EXPECT_LE(Clock::now() - began, c.bound + Margin);
     const std::string said = c.said(server.database("office.fdb"), (server.folder() / "databases/office.fdb").string());
     EXPECT_NE(output.toStdString().find("ready\n" + said), std::string::npos) << output.toStdString();
+    // Ended by the watchdog, or after its NoAnswer as a test that passed.
+    EXPECT_EQ(child->exitCode(), said.rfind("zqCreateDb: ended: ", 0) == 0 ? 1 : 0) << output.toStdString();
     server.resume();
-    EXPECT_EQ(FbSession::attach(server.sysdba("office.fdb")).queryValue("SELECT N FROM COUNTED"), "0");
+    EXPECT_EQ(FbSession::attach(server.sysdba("office.fdb")).queryValue("SELECT MIN(N) FROM COUNTED"), "0");
     EXPECT_FALSE(server.crashed());
 }
 
