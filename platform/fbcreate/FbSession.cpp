@@ -1,6 +1,7 @@
 // A direct libfbclient session: attach, create, statements, queries.
 #include "platform/fbcreate/FbSession.h"
 
+#include "platform/fbcreate/CallWatchdog.h"
 #include "platform/fbcreate/FbParamBlock.h"
 #include "platform/fbcreate/FbScript.h"
 #include "platform/fbcreate/FbStatusText.h"
@@ -19,8 +20,12 @@
 namespace zq::fb {
 namespace {
 
+// A call the server left unanswered throws NoAnswer; any other failure the
+// server's answer.
 [[noreturn]] void fail(const ISC_STATUS* status, const std::string& context)
 {
+    if (auto unanswered = unansweredCall(status))
+        throw *unanswered;
     throw FbError(context + ": " + statusText(status), isc_sqlcode(status), status[1], statusCodes(status));
 }
 
@@ -37,6 +42,8 @@ std::vector<char> makeDpb(const Target& t, bool forCreate)
     if (!t.password.empty())
         addParam(dpb, isc_dpb_password, t.password);
     addParam(dpb, isc_dpb_lc_ctype, "NONE");
+    if (t.isServer())
+        addParam(dpb, isc_dpb_connect_timeout, static_cast<int>(ConnectBound.count()));
     if (forCreate) {
         addParam(dpb, isc_dpb_page_size, 8192);
         addParam(dpb, isc_dpb_sql_dialect, 3);
@@ -91,6 +98,23 @@ std::string columnText(const XSQLVAR& v)
     }
 }
 
+// A statement in the words of a call: its start, on one line.
+std::string statementWords(std::string_view kind, std::string_view sql)
+{
+    std::string line;
+    for (const char c : sql) {
+        const bool space = std::isspace(static_cast<unsigned char>(c));
+        if (space && (line.empty() || line.back() == ' '))
+            continue;
+        line.push_back(space ? ' ' : c);
+    }
+    while (!line.empty() && line.back() == ' ')
+        line.pop_back();
+    if (line.size() > 80)
+        line = line.substr(0, 77) + "...";
+    return std::string(kind) + " \"" + line + "\"";
+}
+
 bool isCommit(const std::string& stmt)
 {
     const std::string u = upperTrim(stmt);
@@ -123,11 +147,14 @@ bool Target::isServer() const
 
 FbSession FbSession::create(const Target& target)
 {
-    FbSession s;
-    ISC_STATUS_ARRAY st;
+    FbSession s(target.database);
+    ISC_STATUS_ARRAY st{};
     const auto dpb = makeDpb(target, true);
     isc_db_handle db = 0;
-    isc_create_database(st, 0, target.database.c_str(), &db, static_cast<short>(dpb.size()), dpb.data(), 0);
+    {
+        const auto call = WatchedCall::connect(st, "create " + target.database);
+        isc_create_database(st, 0, target.database.c_str(), &db, static_cast<short>(dpb.size()), dpb.data(), 0);
+    }
     check(st, "create database " + target.database);
     s.m_db = db;
     watchAttachment(db);
@@ -136,11 +163,14 @@ FbSession FbSession::create(const Target& target)
 
 FbSession FbSession::attach(const Target& target)
 {
-    FbSession s;
-    ISC_STATUS_ARRAY st;
+    FbSession s(target.database);
+    ISC_STATUS_ARRAY st{};
     const auto dpb = makeDpb(target, false);
     isc_db_handle db = 0;
-    isc_attach_database(st, 0, target.database.c_str(), &db, static_cast<short>(dpb.size()), dpb.data());
+    {
+        const auto call = WatchedCall::connect(st, "attach " + target.database);
+        isc_attach_database(st, 0, target.database.c_str(), &db, static_cast<short>(dpb.size()), dpb.data());
+    }
     check(st, "attach " + target.database);
     s.m_db = db;
     watchAttachment(db);
@@ -148,7 +178,8 @@ FbSession FbSession::attach(const Target& target)
 }
 
 FbSession::FbSession(FbSession&& other) noexcept
-    : m_db(std::exchange(other.m_db, 0)), m_reservation(std::exchange(other.m_reservation, 0))
+    : m_database(std::move(other.m_database)), m_db(std::exchange(other.m_db, 0)),
+      m_reservation(std::exchange(other.m_reservation, 0))
 {
 }
 
@@ -156,6 +187,7 @@ FbSession& FbSession::operator=(FbSession&& other) noexcept
 {
     if (this != &other) {
         detach();
+        m_database = std::move(other.m_database);
         m_db = std::exchange(other.m_db, 0);
         m_reservation = std::exchange(other.m_reservation, 0);
     }
@@ -174,7 +206,10 @@ void FbSession::reserveTable(const std::string& table)
     tpb.push_back(isc_tpb_protected);
     ISC_STATUS_ARRAY st;
     isc_tr_handle tr = 0;
-    isc_start_transaction(st, &tr, 1, &m_db, static_cast<unsigned short>(tpb.size()), tpb.data());
+    {
+        const WatchedCall call(st, "the reservation of " + table + " in " + m_database, m_db, OrdinaryCallBound);
+        isc_start_transaction(st, &tr, 1, &m_db, static_cast<unsigned short>(tpb.size()), tpb.data());
+    }
     check(st, "reserving " + table);
     m_reservation = tr;
 }
@@ -184,6 +219,7 @@ void FbSession::releaseReservation()
     if (m_reservation) {
         ISC_STATUS_ARRAY st;
         isc_tr_handle tr = m_reservation;
+        const WatchedCall call(st, "the end of a reservation in " + m_database, m_db, OrdinaryCallBound);
         isc_rollback_transaction(st, &tr);
         m_reservation = 0;
     }
@@ -194,8 +230,12 @@ void FbSession::detach()
     releaseReservation();
     if (m_db) {
         unwatchAttachment(m_db);
-        ISC_STATUS_ARRAY st;
-        isc_detach_database(st, &m_db);
+        ISC_STATUS_ARRAY st{};
+        {
+            // Not cancelled: the handle is gone once the call has returned.
+            const WatchedCall call(st, "detach from " + m_database, 0, OrdinaryCallBound);
+            isc_detach_database(st, &m_db);
+        }
         m_db = 0;
     }
 }
@@ -205,37 +245,54 @@ void FbSession::dropDatabase()
     releaseReservation();
     if (m_db) {
         unwatchAttachment(m_db);
-        ISC_STATUS_ARRAY st;
-        isc_drop_database(st, &m_db);
+        ISC_STATUS_ARRAY st{};
+        {
+            const WatchedCall call(st, "drop of " + m_database, 0, OrdinaryCallBound);
+            isc_drop_database(st, &m_db);
+        }
         check(st, "drop database");
         m_db = 0;
     }
 }
 
-void FbSession::execute(std::string_view sql)
+void FbSession::execute(std::string_view sql, CallLength length)
 {
-    executeInOneTransaction({std::string(sql)});
+    runInOneTransaction({std::string(sql)}, length);
 }
 
 void FbSession::executeLoginStatement(const std::string& sql, std::string_view what)
 {
-    ISC_STATUS_ARRAY st;
+    ISC_STATUS_ARRAY st{};
     const LoginStatementOutcome outcome = zq::fb::executeLoginStatement(st, &m_db, sql);
-    if (!outcome.done)
-        throw FbError(loginStatementError(what, outcome, st), isc_sqlcode(st));
+    if (outcome.done)
+        return;
+    if (const auto unanswered = unansweredCall(st))
+        throw NoAnswer(std::string(what) + " failed: " + unanswered->what(), unanswered->sqlcode(),
+                       unanswered->gdscode(), unanswered->codes());
+    throw FbError(loginStatementError(what, outcome, st), isc_sqlcode(st));
 }
 
 void FbSession::executeInOneTransaction(const std::vector<std::string>& statements)
 {
+    runInOneTransaction(statements, CallLength::Long);
+}
+
+void FbSession::runInOneTransaction(const std::vector<std::string>& statements, CallLength length)
+{
     throwIfInterrupted();
-    ISC_STATUS_ARRAY st;
-    FbTransaction tr(st, &m_db, ReadCommittedTpb);
+    ISC_STATUS_ARRAY st{};
+    FbTransaction tr(st, &m_db, ReadCommittedTpb, length);
     check(st, "start transaction");
     for (const std::string& stmt : statements) {
         throwIfInterrupted();  // a cancel reaches only a statement that runs
-        isc_dsql_execute_immediate(st, &m_db, tr.handle(), 0, stmt.c_str(), 3, nullptr);
+        {
+            const WatchedCall call(st, statementWords("the statement", stmt), m_db, boundOf(length));
+            isc_dsql_execute_immediate(st, &m_db, tr.handle(), 0, stmt.c_str(), 3, nullptr);
+        }
         try {
             check(st, "execute");
+        } catch (const NoAnswer&) {
+            throw;  // its words name the statement
         } catch (const FbError& e) {
             throwInStatement(e, stmt);
         }
@@ -250,7 +307,7 @@ void FbSession::runScript(std::string_view script)
     for (const auto& stmt : splitScript(script)) {
         if (isCommit(stmt))
             continue; // every statement commits on its own
-        execute(stmt);
+        execute(stmt, CallLength::Long);
     }
 }
 
@@ -264,25 +321,39 @@ void FbSession::runScriptInOneTransaction(std::string_view script, const std::ve
     executeInOneTransaction(statements);
 }
 
-std::vector<std::string> FbSession::queryColumn(std::string_view sql)
+std::vector<std::string> FbSession::queryColumn(std::string_view sql, CallLength length)
 {
     throwIfInterrupted();
-    ISC_STATUS_ARRAY st;
-    FbTransaction tr(st, &m_db, ReadCommittedTpb);
+    const std::string query = statementWords("the query", sql);
+    const std::chrono::seconds bound = boundOf(length);
+    ISC_STATUS_ARRAY st{};
+    FbTransaction tr(st, &m_db, ReadCommittedTpb, length);
     check(st, "start transaction");
     isc_stmt_handle stmt = 0;
-    isc_dsql_allocate_statement(st, &m_db, &stmt);
+    {
+        const WatchedCall call(st, "the preparation of " + query, m_db, OrdinaryCallBound);
+        isc_dsql_allocate_statement(st, &m_db, &stmt);
+    }
     check(st, "allocate statement");
     struct Free {
         isc_stmt_handle* h;
-        ~Free() { ISC_STATUS_ARRAY s; isc_dsql_free_statement(s, h, DSQL_drop); }
-    } freeStmt{&stmt};
+        unsigned int db;
+        ~Free()
+        {
+            ISC_STATUS_ARRAY s{};
+            const WatchedCall call(s, "the release of a query", db, OrdinaryCallBound);
+            isc_dsql_free_statement(s, h, DSQL_drop);
+        }
+    } freeStmt{&stmt, m_db};
 
     auto sqlda = std::unique_ptr<XSQLDA, void (*)(void*)>(static_cast<XSQLDA*>(std::calloc(1, XSQLDA_LENGTH(1))), std::free);
     sqlda->version = SQLDA_VERSION1;
     sqlda->sqln = 1;
     const std::string text(sql);
-    isc_dsql_prepare(st, tr.handle(), &stmt, 0, text.c_str(), 3, sqlda.get());
+    {
+        const WatchedCall call(st, "the preparation of " + query, m_db, OrdinaryCallBound);
+        isc_dsql_prepare(st, tr.handle(), &stmt, 0, text.c_str(), 3, sqlda.get());
+    }
     check(st, "prepare");
     if (sqlda->sqld < 1)
         throw FbError("query: the statement returns no columns");
@@ -295,11 +366,18 @@ std::vector<std::string> FbSession::queryColumn(std::string_view sql)
     v.sqldata = data.data();
     v.sqlind = &ind;
     sqlda->sqld = 1;
-    isc_dsql_execute(st, tr.handle(), &stmt, 1, nullptr);
+    {
+        const WatchedCall call(st, query, m_db, bound);
+        isc_dsql_execute(st, tr.handle(), &stmt, 1, nullptr);
+    }
     check(st, "execute");
     std::vector<std::string> rows;
     while (true) {
-        const ISC_STATUS rc = isc_dsql_fetch(st, &stmt, 1, sqlda.get());
+        ISC_STATUS rc = 0;
+        {
+            const WatchedCall call(st, "the rows of " + query, m_db, bound);
+            rc = isc_dsql_fetch(st, &stmt, 1, sqlda.get());
+        }
         if (rc == 100)
             break;
         check(st, "fetch");
@@ -315,8 +393,12 @@ std::vector<std::int64_t> FbSession::limboTransactions()
     throwIfInterrupted();
     const char items[] = {isc_info_limbo, isc_info_end};
     std::vector<char> answer(65536);
-    ISC_STATUS_ARRAY st;
-    isc_database_info(st, &m_db, sizeof items, items, static_cast<short>(answer.size() - 1), answer.data());
+    ISC_STATUS_ARRAY st{};
+    {
+        const WatchedCall call(st, "the question for the transactions in limbo of " + m_database, m_db,
+                               OrdinaryCallBound);
+        isc_database_info(st, &m_db, sizeof items, items, static_cast<short>(answer.size() - 1), answer.data());
+    }
     check(st, "reading the transactions in limbo");
     std::vector<std::int64_t> numbers;
     // Items of a tag, a two-byte length and the number, to isc_info_end;
@@ -333,9 +415,9 @@ std::vector<std::int64_t> FbSession::limboTransactions()
     return numbers;
 }
 
-std::string FbSession::queryValue(std::string_view sql)
+std::string FbSession::queryValue(std::string_view sql, CallLength length)
 {
-    auto rows = queryColumn(sql);
+    auto rows = queryColumn(sql, length);
     if (rows.empty())
         throw FbError("query: no row");
     return rows.front();

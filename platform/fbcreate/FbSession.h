@@ -1,14 +1,18 @@
 // A direct session on a Firebird database through libfbclient, for the steps
 // that come before ODBC can be used: creating a database and running schema
 // scripts. A local path opens the database embedded; "host:path" goes to a
-// server.
+// server. zqCreateDb watches each of its calls for an answer
+// (CallWatchdog.h): one the server leaves unanswered throws NoAnswer.
 #pragma once
+
+#include "platform/fbcreate/CallBounds.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace zq::fb {
@@ -59,17 +63,20 @@ public:
     FbSession& operator=(const FbSession&) = delete;
     ~FbSession();
 
-    // Runs one statement in its own transaction and commits it.
-    void execute(std::string_view sql);
+    // Runs one statement in its own transaction and commits it. A statement
+    // that may legitimately take long (CallBounds.h) says so.
+    void execute(std::string_view sql, CallLength length = CallLength::Ordinary);
     // Runs a statement that makes, changes or removes a server login, tried
     // again while another program changes the logins (LoginStatement.h). Its
     // error says "<what> failed[ after N tries]: <the server's answer>" and
     // never holds the statement, which may hold a password.
     void executeLoginStatement(const std::string& sql, std::string_view what);
     // Runs the statements in one transaction: all of them, or none after the
-    // first that fails (its error is thrown).
+    // first that fails (its error is thrown). They and their commit may take
+    // long, as the statements of a script may.
     void executeInOneTransaction(const std::vector<std::string>& statements);
-    // Runs every statement of a script; COMMIT lines are accepted.
+    // Runs every statement of a script, each of which may take long; COMMIT
+    // lines are accepted.
     void runScript(std::string_view script);
     // Runs every statement of a script, then the statements given, in one
     // transaction: all of them, or none after the first that fails (its error,
@@ -77,9 +84,9 @@ public:
     // before anything runs.
     void runScriptInOneTransaction(std::string_view script, const std::vector<std::string>& then);
     // First column of every row, as text (NULL gives an empty string).
-    std::vector<std::string> queryColumn(std::string_view sql);
+    std::vector<std::string> queryColumn(std::string_view sql, CallLength length = CallLength::Ordinary);
     // First column of the first row; throws when there is no row.
-    std::string queryValue(std::string_view sql);
+    std::string queryValue(std::string_view sql, CallLength length = CallLength::Ordinary);
     // The numbers of the transactions in limbo: prepared in a two-phase
     // commit whose program ended before it committed or rolled them back.
     // Their rows can be neither read nor changed until each is ended
@@ -98,8 +105,11 @@ public:
     void dropDatabase();
 
 private:
-    FbSession() = default;
-    unsigned int m_db = 0; // isc_db_handle
+    explicit FbSession(std::string database) : m_database(std::move(database)) {}
+    void runInOneTransaction(const std::vector<std::string>& statements, CallLength length);
+
+    std::string m_database; // as the target named it, for the words of a call
+    unsigned int m_db = 0;  // isc_db_handle
     unsigned int m_reservation = 0; // isc_tr_handle of reserveTable()
 };
 

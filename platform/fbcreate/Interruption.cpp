@@ -229,6 +229,17 @@ void setEndedAtOnce(std::function<std::string()> atOnce)
     w.endedAtOnce = std::move(atOnce);
 }
 
+std::string endedAtOnceWords()
+{
+    std::function<std::string()> atOnce;
+    {
+        Watched& w = watched();
+        const std::lock_guard lock(w.mutex);
+        atOnce = w.endedAtOnce;
+    }
+    return atOnce ? atOnce() : std::string();
+}
+
 void watchAttachment(unsigned int db)
 {
     Watched& w = watched();

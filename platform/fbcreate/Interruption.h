@@ -77,6 +77,9 @@ void setInterruptAction(std::function<void()> action);
 // what to do, as the command knows it for what it is doing (one line, no
 // line end). Cleared by passing an empty one.
 void setEndedAtOnce(std::function<std::string()> atOnce);
+// What it removes and says, for the command's other end at once (a server
+// that answers nothing, CallWatchdog.h).
+std::string endedAtOnceWords();
 
 // The attachments whose running call an interruption cancels: FbSession
 // lists its attachment while it is open.

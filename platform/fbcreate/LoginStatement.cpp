@@ -1,6 +1,7 @@
 // Login statements tried again while another program changes the logins.
 #include "platform/fbcreate/LoginStatement.h"
 
+#include "platform/fbcreate/CallWatchdog.h"
 #include "platform/fbcreate/FbStatusText.h"
 #include "platform/fbcreate/FbTransaction.h"
 
@@ -30,7 +31,13 @@ bool executeOnce(ISC_STATUS* status, isc_db_handle* db, const std::string& sql)
     FbTransaction tr(status, db);
     if (status[1])
         return false;
-    return !isc_dsql_execute_immediate(status, db, tr.handle(), 0, sql.c_str(), 3, nullptr) && tr.commit(status);
+    {
+        // The statement may hold a password: its words never do.
+        const WatchedCall call(status, "a statement on the server's logins", *db, OrdinaryCallBound);
+        if (isc_dsql_execute_immediate(status, db, tr.handle(), 0, sql.c_str(), 3, nullptr))
+            return false;
+    }
+    return tr.commit(status);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // database on a server) from the schema scripts, with its first
 // administrator. Passwords are asked on the terminal without echo or read
 // from a file; they are never taken from the command line.
+#include "platform/fbcreate/CallWatchdog.h"
 #include "platform/fbcreate/DatabaseUpgrade.h"
 #include "platform/fbcreate/FbDatabaseCreator.h"
 #include "platform/fbcreate/Interruption.h"
@@ -401,6 +402,7 @@ int main(int argc, char** argv)
 {
     // Before the database library makes any thread of its own.
     zq::fb::watchInterruptions();
+    zq::fb::watchCalls();
     try {
         return run(parse(argc, argv));
     } catch (const UsageError& e) {

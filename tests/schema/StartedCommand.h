@@ -172,6 +172,7 @@ public:
     Started& operator=(const Started&) = delete;
 
     bool Running() const { return m_pid > 0; }
+    pid_t Pid() const { return m_pid; }
     void Signal(int signalNumber) const { ::kill(m_pid, signalNumber); }
     // Its wait status once it has ended, within `limit`; false where it
     // did not end.
