@@ -76,6 +76,20 @@ std::string placeTaken(const std::string& database, std::chrono::seconds wait)
 
 FbError withCodes(const std::string& text, const FbError& e) { return FbError(text, e.sqlcode(), e.gdscode(), e.codes()); }
 
+// What stopped the run, where the server's answer alone does not say it in
+// words: its connection lost, or ended by another.
+std::string whatStopped(const FbError& e)
+{
+    const std::string said = e.what();
+    for (const long lost : {isc_network_error, isc_net_read_err, isc_net_write_err, isc_lost_db_connection})
+        if (e.hasCode(lost))
+            return "the connection to the server was lost (" + said + ")";
+    if (e.hasCode(isc_att_shutdown))
+        return "the server ended this run's connection (" + said + "): its administrator shut the database (gfix) or "
+               "ended the connection (DELETE FROM MON$ATTACHMENTS)";
+    return said;
+}
+
 // A sentence ends in one full stop.
 std::string sentence(std::string text)
 {
@@ -556,7 +570,7 @@ FbError UpgradeHold::stop(const std::exception& e)
             return withCodes("the upgrade was interrupted by " + interruptionName() + " before it changed anything."
                                  + problem + " " + state + " Run \"zqCreateDb --upgrade\" again to bring it up to date",
                              error);
-        const std::string said = sentence(error.what());
+        const std::string said = sentence(whatStopped(error));
         return withCodes(said + (saysNothingChanged(said) ? "" : " Nothing was changed.") + problem + " " + state, error);
     }
     const std::string again = " Run \"zqCreateDb --upgrade\" again (as SYSDBA or the database's owner): it goes on "
@@ -567,7 +581,7 @@ FbError UpgradeHold::stop(const std::exception& e)
                              "login but SYSDBA and its owner, one connection at a time." + again + " Nothing needs "
                              "mending. " + state,
                          error);
-    return withCodes(std::string(error.what()) + "\nThe upgrade stopped before it finished; zqDesk does not open " + db
+    return withCodes(whatStopped(error) + "\nThe upgrade stopped before it finished; zqDesk does not open " + db
                          + " until it has. Mend what stopped it and run \"zqCreateDb --upgrade\" again (as SYSDBA or "
                            "the database's owner): it goes on from where it stopped. Until then the database stays "
                            "shut to every login but SYSDBA and its owner, one connection at a time. "

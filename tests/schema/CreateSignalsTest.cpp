@@ -75,6 +75,16 @@ bool Whole(const Target& target)
     return FbSession::attach(target).queryValue(zq::fb::wholenessQuery()) == "1";
 }
 
+// An empty database of the engine is some 1.5 MB; a whole new one several.
+constexpr std::uintmax_t ThroughDatabaseSize = 2500 * 1024;
+
+std::uintmax_t FileSize(const std::filesystem::path& file)
+{
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(file, ec);
+    return ec ? 0 : size;
+}
+
 // The files an embedded creation makes its database under until it is whole.
 std::vector<std::string> UnfinishedFiles(const std::filesystem::path& folder)
 {
@@ -213,6 +223,11 @@ public:
     ServerLogins& operator=(const ServerLogins&) = delete;
 
     bool There() { return m_look.queryValue("SELECT COUNT(*) FROM SEC$USERS WHERE SEC$USER_NAME = '" + m_login + "'") != "0"; }
+    void Make(const std::string& password)
+    {
+        m_look.executeLoginStatement("CREATE USER \"" + m_login + "\" PASSWORD '" + password + "'", "making the test's login");
+        m_look.executeLoginStatement("GRANT CREATE DATABASE TO USER \"" + m_login + "\"", "letting it make databases");
+    }
     void Remove() { m_look.executeLoginStatement("DROP USER \"" + m_login + "\"", "removing the test's login"); }
 
 private:
@@ -243,9 +258,16 @@ public:
 
     const std::filesystem::path& Work() const { return m_work.path(); }
     const std::string& Login() const { return m_login; }
+    std::string AdminPassword() const { return "Sig" + std::to_string(::getpid()); }
+    const std::filesystem::path& AdminPasswordFile() const { return m_adminPassword; }
     ServerLogins& Logins() { return m_logins; }
     std::filesystem::path File(int n) const { return m_shared.path() / ("db" + std::to_string(n) + ".fdb"); }
     Target Sysdba(int n) const { return Target{"localhost:" + File(n).string(), "SYSDBA", zq::test::serverAdminPassword()}; }
+    // The database the logins are looked at through, as `login`.
+    Target Look(const std::string& login, const std::string& password) const
+    {
+        return Target{"localhost:" + (m_shared.path() / "look.fdb").string(), login, password};
+    }
     // The command for the n-th database, at `database` where one is given.
     std::vector<std::string> Command(int n, const std::string& database = {}) const
     {
@@ -285,6 +307,78 @@ TEST(CreateSignals, AClosedTerminalEndsAServerCreationLeavingNeitherDatabaseNorL
     ZQ_REQUIRE_SERVER();
     ServerCreations server;
     HungUpAtMoments(server.AsCreations(), server.Work());
+}
+
+// The server account's login and password in the environment, where the
+// client library takes them for an attach that names no password, while a
+// test lives.
+class ServerAccountInEnvironment {
+public:
+    ServerAccountInEnvironment()
+    {
+        ::setenv("ISC_USER", "SYSDBA", 1);
+        ::setenv("ISC_PASSWORD", zq::test::serverAdminPassword().c_str(), 1);
+    }
+    ~ServerAccountInEnvironment()
+    {
+        ::unsetenv("ISC_USER");
+        ::unsetenv("ISC_PASSWORD");
+    }
+};
+
+// A creation made by an administrator's existing login (--existing-login)
+// that fails, or that a signal or a second one stops at a moment, removes
+// the database it made and never the login, which it did not make: also
+// where the server account's login and password are in its environment
+// (ISC_USER, ISC_PASSWORD), which the client library would take for an
+// attach that names none.
+TEST(CreateSignals, ACreationByAnExistingLoginKeepsItWhateverStopsIt)
+{
+    ZQ_REQUIRE_SERVER();
+    ServerCreations server;
+    server.Logins().Make(server.AdminPassword());
+    const ServerAccountInEnvironment environment;
+    const std::filesystem::path broken = server.Work() / "schema";
+    std::filesystem::copy(zq::test::schemaDir(), broken, std::filesystem::copy_options::recursive);
+    std::ofstream(broken / "999_broken.sql") << "INSERT INTO NO_SUCH_TABLE (ID) VALUES (1);\n";
+    const struct {
+        const char* name;
+        bool brokenSchema;
+        int afterMs;  // a signal, 0: none
+        int signalNumber;
+        bool twice;
+    } cases[] = {{"a script that fails", true, 0, 0, false},
+                 {"SIGTERM at its start", false, 50, SIGTERM, false},
+                 {"SIGTERM in its scripts", false, 700, SIGTERM, false},
+                 {"Ctrl+C later", false, 2000, SIGINT, false},
+                 {"a second signal", false, 400, SIGTERM, true}};
+    int n = 100;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++n;
+        std::vector<std::string> command = {CreateDbCommand().string(), "--admin", server.Login(), "--existing-login",
+                                            "--password-file", server.AdminPasswordFile().string()};
+        if (c.brokenSchema)
+            command.insert(command.end(), {"--schema", broken.string()});
+        command.push_back(server.Sysdba(n).database);
+        Started run(command, server.Work() / "run.txt");
+        ASSERT_TRUE(run.Running());
+        if (c.afterMs > 0) {
+            ASSERT_TRUE(zq::test::WaitFor([&] { return run.Blocks(SIGTERM); }));  // started
+            std::this_thread::sleep_for(std::chrono::milliseconds(c.afterMs));  // the moment chosen, not a wait for a state
+            run.Signal(c.signalNumber);
+            if (c.twice)
+                run.Signal(SIGTERM);
+        }
+        ASSERT_TRUE(run.Ended());
+        EXPECT_TRUE(server.Logins().There()) << "the existing login was removed: " << run.Output();
+        EXPECT_NO_THROW(FbSession::attach(server.Look(server.Login(), server.AdminPassword())))
+            << "the login no longer logs in";
+        if (run.Succeeded())
+            FbSession::attach(server.Sysdba(n)).dropDatabase();
+        else
+            EXPECT_FALSE(std::filesystem::exists(server.File(n))) << run.Output();
+    }
 }
 
 TEST(CreateSignals, EverySignalThatEndsThePasswordPromptPutsTheEchoBack)
@@ -327,22 +421,27 @@ TEST(CreateSignals, ASecondSignalEndsItAtOnceInOneLine)
     EXPECT_EQ(UnfinishedFiles(work.path()), std::vector<std::string>{});
 }
 
-// On the server, at once after the start and well into the database, once
-// the administrator's login was made: the line names the login exactly
-// where the run had made it, and the database only once it was making it
-// (a drop the first signal began may still end it afterwards).
+// On the server, at once after the start and once the server makes the
+// database, the administrator's login made before: the line names the login
+// exactly where the run had made it, and the database only once it was
+// making it (a drop the first signal began may still end it afterwards).
 TEST(CreateSignals, ASecondSignalNamesOnlyWhatTheServerCreationMade)
 {
     ZQ_REQUIRE_SERVER();
     ServerCreations server;
-    for (const int afterMs : {0, 3000}) {
-        SCOPED_TRACE("after " + std::to_string(afterMs) + " ms");
-        const int n = afterMs;
+    for (const bool madeTheDatabase : {false, true}) {
+        SCOPED_TRACE(madeTheDatabase ? "once it makes the database" : "at once");
+        const int n = madeTheDatabase ? 1 : 0;
         Started run(server.Command(n), server.Work() / "run.txt");
         ASSERT_TRUE(zq::test::WaitFor([&] { return run.Blocks(SIGTERM) && run.Blocks(SIGINT); }));  // started
+        // Its login made (through an empty database at the same path, gone
+        // again) and the server well into its database, which grows past
+        // that empty one's size as its scripts run.
+        if (madeTheDatabase)
+            ASSERT_TRUE(zq::test::WaitFor([&] { return FileSize(server.File(n)) > ThroughDatabaseSize; }, 60000));
         std::string said;
-        ASSERT_NO_FATAL_FAILURE(zq::test::SignalledTwice(run, std::chrono::milliseconds(afterMs), said));
-        const bool loginMade = afterMs > 0;
+        ASSERT_NO_FATAL_FAILURE(zq::test::SignalledTwice(run, std::chrono::milliseconds(0), said));
+        const bool loginMade = madeTheDatabase;
         EXPECT_EQ(server.Logins().There(), loginMade);
         EXPECT_EQ(said.find("the server login " + server.Login() + " (drop it as SYSDBA") != std::string::npos, loginMade)
             << said;

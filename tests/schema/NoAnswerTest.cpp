@@ -301,10 +301,11 @@ TEST(NoAnswer, AnUpgradeWhoseServerStopsEndsInOneLineAndTheNextRunFinishesIt)
     std::printf("The run said: %s", said.c_str());
     EXPECT_TRUE(run.Failed()) << said;
     // Its attach may still wait for the server's answer, which cannot be
-    // cancelled, or a call on its open session.
+    // cancelled, or a call on its open session; before its shutdown it has
+    // changed nothing and says so, with the state as last known.
     EXPECT_TRUE(std::regex_match(said, std::regex("zqCreateDb: ended: the server (answered neither .+ nor its cancel "
                                                   "within 70 s|did not answer attach .+ within 60 s, a call that "
-                                                  "cannot be cancelled); the database may stay shut [^\n]+\n")))
+                                                  "cannot be cancelled); nothing was changed[^\n]*\n")))
         << said;
     server.resume();
     watched.reset();

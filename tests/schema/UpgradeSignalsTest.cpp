@@ -31,6 +31,7 @@
 #include <poll.h>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <regex>
 #include <spawn.h>
 #include <string>
@@ -60,12 +61,6 @@ void MakeOlderDatabase(const Target& target)
     zq::fb::createDatabase(target, zq::test::sourceDir() / "tests/schema/fixtures/schema-5fb1c49", options);
 }
 
-struct Upgrades {
-    Target target;
-    std::vector<std::string> command;  // zqCreateDb --upgrade ... DATABASE
-    std::function<void()> fresh;       // the older database again
-};
-
 // A whole upgrade of the older database: how long it takes here and the
 // schema it leaves, which every interrupted one must end in too.
 struct WholeUpgrade {
@@ -73,8 +68,19 @@ struct WholeUpgrade {
     std::vector<std::string> schema;
 };
 
+struct Upgrades {
+    Target target;
+    std::vector<std::string> command;  // zqCreateDb --upgrade ... DATABASE
+    std::function<void()> fresh;       // the older database again
+    std::optional<WholeUpgrade> whole; // measured once for all its cases
+};
+
 void RunWhole(Upgrades& upgrades, const std::filesystem::path& work, WholeUpgrade& whole)
 {
+    if (upgrades.whole) {
+        whole = *upgrades.whole;
+        return;
+    }
     upgrades.fresh();
     const auto began = Clock::now();
     {
@@ -86,6 +92,7 @@ void RunWhole(Upgrades& upgrades, const std::filesystem::path& work, WholeUpgrad
     whole.took = Clock::now() - began;
     auto s = FbSession::attach(upgrades.target);
     whole.schema = zq::test::describeSchema(s);
+    upgrades.whole = whole;
     std::printf("A whole upgrade takes %lld ms here\n",
                 static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(whole.took).count()));
 }
@@ -289,29 +296,71 @@ TEST(UpgradeSignals, ASecondSignalEndsItAtOnceInOneLine)
     TheNextRunFinishesIt(embedded.upgrades, work.path(), whole, said);
 }
 
+// The older database on the server, made once (it takes seconds), whose
+// file each case copies over its own: the upgrade as SYSDBA.
+class ServerUpgrades
+{
+public:
+    ServerUpgrades()
+        : m_work(std::filesystem::temp_directory_path(), "zqsignal"),
+          m_shared("/var/tmp/zqdesk-fb", "zqsignal", TempDir::Access::Everyone)
+    {
+        const Target older{"localhost:" + (m_shared.path() / "older.fdb").string(), "SYSDBA",
+                           zq::test::serverAdminPassword()};
+        MakeOlderDatabase(older);
+        const auto file = m_shared.path() / "db.fdb";
+        const Target sysdba{"localhost:" + file.string(), "SYSDBA", older.password};
+        const auto password = m_work.path() / "sysdba";
+        std::ofstream(password) << sysdba.password << '\n';
+        ::chmod(password.c_str(), 0600);
+        upgrades = Upgrades{sysdba,
+                            {CreateDbCommand().string(), "--upgrade", "--server-password-file", password.string(),
+                             sysdba.database},
+                            [this, file] {
+                                // The server may count a connection that just ended for a moment.
+                                try {
+                                    zq::test::attachWhenFree(upgrades.target).dropDatabase();
+                                } catch (const zq::fb::FbError&) {
+                                }
+                                std::filesystem::copy_file(m_shared.path() / "older.fdb", file,
+                                                           std::filesystem::copy_options::overwrite_existing);
+                                ::chmod(file.c_str(), 0666);  // the server's, whoever copied it
+                            },
+                            {}};
+        m_older = older;
+    }
+    ~ServerUpgrades()
+    {
+        for (const Target& t : {upgrades.target, m_older}) {
+            try {
+                zq::test::attachWhenFree(t).dropDatabase();
+            } catch (const zq::fb::FbError&) {
+            }
+        }
+    }
+
+    const std::filesystem::path& Work() const { return m_work.path(); }
+    Upgrades upgrades;
+
+private:
+    TempDir m_work, m_shared;
+    Target m_older;
+};
+
 TEST(UpgradeSignals, TheSignalsEndItCleanlyAndTheNextRunFinishesItOnTheServer)
 {
     ZQ_REQUIRE_SERVER();
-    TempDir work(std::filesystem::temp_directory_path(), "zqsignal");
-    TempDir shared("/var/tmp/zqdesk-fb", "zqsignal", TempDir::Access::Everyone);
-    const Target sysdba{"localhost:" + (shared.path() / "db.fdb").string(), "SYSDBA", zq::test::serverAdminPassword()};
-    const auto password = work.path() / "sysdba";
-    std::ofstream(password) << sysdba.password << '\n';
-    ::chmod(password.c_str(), 0600);
-    Upgrades upgrades{sysdba,
-                      {CreateDbCommand().string(), "--upgrade", "--server-password-file", password.string(), sysdba.database},
-                      [&] {
-                          try {
-                              FbSession::attach(sysdba).dropDatabase();
-                          } catch (const zq::fb::FbError&) {
-                          }
-                          MakeOlderDatabase(sysdba);
-                      }};
-    InterruptedAtMoments(upgrades, work.path(), SIGTERM, {0.05, 0.4, 0.75});
-    InterruptedAtMoments(upgrades, work.path(), SIGINT, {0.3});
-    InterruptedAtMoments(upgrades, work.path(), SIGHUP, {0.55});
-    HungUpAtMoments(upgrades, work.path(), {0.3, 0.7});
-    FbSession::attach(sysdba).dropDatabase();
+    ServerUpgrades server;
+    InterruptedAtMoments(server.upgrades, server.Work(), SIGTERM, {0.05, 0.4, 0.75});
+    InterruptedAtMoments(server.upgrades, server.Work(), SIGINT, {0.3});
+    InterruptedAtMoments(server.upgrades, server.Work(), SIGHUP, {0.55});
+}
+
+TEST(UpgradeSignals, AClosedTerminalStopsItCleanlyAndTheNextRunFinishesItOnTheServer)
+{
+    ZQ_REQUIRE_SERVER();
+    ServerUpgrades server;
+    HungUpAtMoments(server.upgrades, server.Work(), {0.3, 0.7});
 }
 
 // isql holds the embedded database open in a process of its own, as zqDesk
@@ -393,7 +442,8 @@ void RefusedAsNoWholeDatabase(zq::test::HalfMade kind, const std::vector<std::st
     const std::string said = run.Output();
     EXPECT_TRUE(run.Failed()) << said;
     if (kind == zq::test::HalfMade::EngineOnly)
-        EXPECT_EQ(said, "zqCreateDb: " + where + " is no zqDesk database (it has no table AOPTION)\n");
+        EXPECT_EQ(said, "zqCreateDb: " + where + " is no zqDesk database (it has no table AOPTION). Nothing was changed. "
+                            + where + " is open to everyone as it was.\n");
     else
         EXPECT_EQ(said, "zqCreateDb: " + where + " is no whole zqDesk database (a creation of it was cut short?); "
                         "nothing was changed, and no upgrade can finish it: " + removal

@@ -33,7 +33,7 @@
 #include <thread>
 #include <vector>
 
-namespace {
+namespace upgraderaces {
 
 using zq::fb::FbSession;
 using zq::fb::ShutMode;
@@ -99,6 +99,12 @@ protected:
     {
         const auto folder = m_server->folder() / "databases";
         std::filesystem::copy_file(folder / "older.fdb", folder / name, std::filesystem::copy_options::overwrite_existing);
+        return On(name);
+    }
+    // The database `name` as the server now names it (a restart may give it
+    // another port).
+    Copy On(const std::string& name) const
+    {
         const Target sysdba = m_server->sysdba(name);
         return Copy{sysdba, Target{sysdba.database, m_owner.user, m_owner.password}};
     }
@@ -279,8 +285,8 @@ TEST_F(UpgradeRaces, AServerThatEndsUnderTheRunLeavesItSayingTheStateAsLastKnown
 {
     for (const auto moment : {0ms, 300ms, 1500ms, 4000ms, 8000ms}) {
         SCOPED_TRACE("the server killed " + std::to_string(moment.count()) + " ms after the run connected");
-        const Copy db = Fresh("lost.fdb");
-        UpgradeCommand run(db.owner);
+        const Copy before = Fresh("lost.fdb");
+        UpgradeCommand run(before.owner);
         ASSERT_TRUE(run.Started());
         ASSERT_TRUE(zq::test::WaitFor([&] { return m_server->connectedFrom(run.Pid()); }, 60000));
         std::this_thread::sleep_for(moment);  // the moment chosen, not a wait for a state
@@ -288,13 +294,17 @@ TEST_F(UpgradeRaces, AServerThatEndsUnderTheRunLeavesItSayingTheStateAsLastKnown
         ASSERT_TRUE(run.End(RunLimit)) << run.Said();
         m_server->restart();
         m_pid = m_server->pid();
+        const Copy db = On("lost.fdb");
         const std::string& said = run.Said();
         if (!Finished(run)) {
-            EXPECT_TRUE(SaysTheState(said)) << said;
+            EXPECT_TRUE(SaysTheState(said) || Contains(said, "Nothing was changed")) << said;
             const ShutMode now = zq::fb::shutModeOf(db.sysdba);
             const bool saidOpen = Contains(said, " is open to everyone");
             const bool saidShut = Contains(said, std::string(" is ") + zq::fb::shutModeWords(ShutMode::Single));
-            EXPECT_TRUE((now == ShutMode::Open && saidOpen) || (now == ShutMode::Single && saidShut)
+            // A run that never read the state says only that it changed
+            // nothing: the database is as before, open.
+            const bool nothingAndOpen = Contains(said, "Nothing was changed") && now == ShutMode::Open;
+            EXPECT_TRUE((now == ShutMode::Open && saidOpen) || (now == ShutMode::Single && saidShut) || nothingAndOpen
                         || Contains(said, "when last seen"))
                 << "left " << static_cast<int>(now) << ": " << said;
         }
@@ -305,4 +315,4 @@ TEST_F(UpgradeRaces, AServerThatEndsUnderTheRunLeavesItSayingTheStateAsLastKnown
     }
 }
 
-} // namespace
+} // namespace upgraderaces
