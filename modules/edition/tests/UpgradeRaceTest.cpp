@@ -238,16 +238,18 @@ TEST_F(UpgradeRaces, AnAdministratorsForcedShutdownMeetsTheUpgradeInWords)
     }
 }
 
-// The server stops answering (SIGSTOP) as the upgrade connects, as it reads
-// the state and while it looks: each run ends within the bound of its
-// calls, in words that say what it changed and the state as last known, and
-// once the server goes on the next run finishes.
+// The server stops answering (SIGSTOP) as the upgrade connects and as it
+// reads the state (NoAnswerTest stops it while the run looks): each run
+// ends within the bound of its calls, in words that say what it changed and
+// the state as last known, and once the server goes on the next run
+// finishes. (A statement of a schema step has a bound of its own, half an
+// hour, as a large database's step may take.)
 TEST_F(UpgradeRaces, AServerThatAnswersNothingEndsTheRunWithinItsBoundInWords)
 {
     const struct {
         const char* name;
         std::chrono::milliseconds after;  // once the run holds a connection
-    } moments[] = {{"as it connects", -1ms}, {"as it reads the state", 0ms}, {"while it looks", 600ms}};
+    } moments[] = {{"as it connects", -1ms}, {"as it reads the state", 0ms}};
     for (const auto& m : moments) {
         SCOPED_TRACE(m.name);
         const Copy db = Fresh("silent.fdb");
