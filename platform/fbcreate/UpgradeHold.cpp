@@ -324,7 +324,8 @@ void UpgradeHold::lookEnded(const FbError& e)
                             + e.what() + ")",
                         e);
     }
-    if (now != m_found)
+    // Ended by a shutdown: another's, whatever the header says by now.
+    if (now != m_found || refusedAsShut(e) || e.hasCode(isc_att_shutdown) || e.hasCode(isc_shutinprog))
         changedMeanwhile(&e);
     throw e;
 }
