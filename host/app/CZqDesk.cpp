@@ -37,6 +37,7 @@
 #include "facade/LoginAccess.h"
 #include "facade/SchemaLevel.h"
 #include "facade/WholeDatabase.h"
+#include "platform/fbcreate/WholeDatabase.h"
 #include "platform/qtlayer/AtRest.h"
 #include "platform/qtlayer/ClipFormats.h"
 #include "platform/qtlayer/CommandRouting.h"
@@ -65,6 +66,8 @@
 #include <QTimer>
 
 #include <sys/stat.h>
+
+#include <thread>
 
 using namespace zq::app::cmd;
 
@@ -666,12 +669,19 @@ bool CZqDesk::Connect()
     const QString profileFile = zq::host::Context().profilePath;
     // A file a creation cut short, or an engine's empty database, is never
     // opened: the user is told what it is and how to start again.
-    try {
-        m_db->Connect(connect);
-    } catch (const CDBException& e) {
-        if (zq::facade::ConnectMetNoWholeDatabase(e))
-            throw CZQException(zq::facade::NoWholeDatabaseText(database, profileFile));
-        throw;
+    for (int tries = 1;; ++tries) {
+        try {
+            m_db->Connect(connect);
+            break;
+        } catch (const CDBException& e) {
+            if (!zq::facade::ConnectMetNoWholeDatabase(e))
+                throw;
+            // Said so every time: a connect its administrator's forced
+            // shutdown ended under way says the same once.
+            if (tries == zq::fb::WholenessTries)
+                throw CZQException(zq::facade::NoWholeDatabaseText(database, profileFile));
+        }
+        std::this_thread::sleep_for(zq::fb::WholenessPause);
     }
     zq::facade::RefuseUnlessWhole(m_db->m_database, database, profileFile);
     // A database at another schema step than the program's scripts, or one

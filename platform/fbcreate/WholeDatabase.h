@@ -13,6 +13,8 @@
 
 #include <ibase.h>
 
+#include <chrono>
+
 #include <string>
 #include <vector>
 
@@ -52,6 +54,13 @@ inline bool attachMetNoWholeDatabase(const std::vector<long>& codes, const std::
     return message.find("File size is less than expected") != std::string::npos;
 }
 
+// An attach ended under way by another's forced shutdown fails on a whole
+// database with the same words (the engine's character sets not found):
+// such a verdict is believed only where it repeats, tried this many times
+// this far apart.
+inline constexpr int WholenessTries = 3;
+inline constexpr std::chrono::milliseconds WholenessPause{300};
+
 // "<database> is no whole zqDesk database (a creation of it was cut
 // short?)": the refusal, to which each caller adds what to do.
 inline std::string noWholeDatabase(const std::string& database)
@@ -65,7 +74,8 @@ inline std::string noWholeDatabase(const std::string& database)
 // `withoutTablesToo` is false (the upgrade's guard says that itself), one
 // without the program's tables. An attach that fails otherwise (a server
 // out of reach, a database shut down, a wrong password) is left to the
-// caller's own attach, which says it in its words.
+// caller's own attach, which says it in its words, as is a session ended
+// under the check (another's shutdown).
 void refuseUnlessWhole(const Target& target, const std::string& whatToDo, bool withoutTablesToo = true);
 
 } // namespace zq::fb

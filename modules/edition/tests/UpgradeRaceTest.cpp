@@ -87,8 +87,9 @@ protected:
 
     void TearDown() override
     {
-        if (m_server)
+        if (m_server) {
             EXPECT_FALSE(m_server->crashed()) << "the server crashed; its cores: " << m_server->cores().size();
+        }
     }
 
     // A copy of the older database, as its owner made it.
@@ -210,11 +211,12 @@ TEST_F(UpgradeRaces, UpgradesStartedTogetherRunOneAtATimeOrAreRefusedInWords)
 // Its administrator shuts the database to one connection by force at
 // moments across the upgrade's start (the shutdown is his; the upgrade
 // never sends one that ends another's connection): the upgrade finishes,
-// or is refused in words with the state his shutdown left; once he opens
-// it again, the upgrade finishes.
+// or is refused in words with the state his shutdown left (never told that
+// the database is no whole one because his shutdown ended a connection
+// under way); once he opens it again, the upgrade finishes.
 TEST_F(UpgradeRaces, AnAdministratorsForcedShutdownMeetsTheUpgradeInWords)
 {
-    for (const auto moment : {0ms, 50ms, 150ms, 400ms, 1000ms, 2500ms}) {
+    for (const auto moment : {0ms, 20ms, 50ms, 100ms, 150ms, 400ms, 1000ms, 2500ms}) {
         SCOPED_TRACE("gfix -shut single -force 0 after " + std::to_string(moment.count()) + " ms");
         const Copy db = Fresh("gfix.fdb");
         std::vector<std::unique_ptr<UpgradeCommand>> runs;
@@ -224,8 +226,10 @@ TEST_F(UpgradeRaces, AnAdministratorsForcedShutdownMeetsTheUpgradeInWords)
                                                            QStringLiteral("-force"), QStringLiteral("0")});
         ASSERT_NO_FATAL_FAILURE(EndedInWords(runs));
         const UpgradeCommand& run = *runs.front();
-        if (!Finished(run))
+        if (!Finished(run)) {
             EXPECT_TRUE(Contains(run.Said(), "gfix") || RefusedForAnother(run.Said())) << run.Said();
+            EXPECT_FALSE(Contains(run.Said(), "no whole zqDesk database")) << run.Said();
+        }
         ServerNeverEnded();
         if (zq::fb::shutModeOf(db.sysdba) != ShutMode::Open) {
             // His shutdown stands: once he opens it, the upgrade runs.
