@@ -282,8 +282,8 @@ void UpgradeHold::lookAndTakeTheTurn(FbSession& look)
         refuseLastingConnections(look, db);
         look.reserveTable(TurnTable);
     }
-    // The shutdown ends every other connection at once: one that stays is
-    // named instead, attempts under way are ended with it.
+    // The shutdown waits only a moment for the connections under way: one
+    // that stays is named instead, nothing changed.
     refuseLastingConnections(look, db);
     const std::string mode = look.queryValue("SELECT MON$SHUTDOWN_MODE FROM MON$DATABASE");
     const ShutMode now = mode == "0" ? ShutMode::Open : mode == "1" ? ShutMode::Multi : ShutMode::Single;
